@@ -1,0 +1,56 @@
+#include "driver/game_end.h"
+
+#include <cstdio>
+
+#include "driver/settings.h"
+#include "eval/evaluate.h"
+#include "movegen/generate.h"
+#include "position/attack.h"
+#include "position/position.h"
+
+namespace tarvok {
+
+namespace {
+// The interface ends the game only on a result line.
+void write_result(const char* result) {
+  if (xboard_mode) std::printf("%s\n", result);
+}
+
+void end_game() {
+  game_over = 1;
+  force_mode = 1;
+}
+}  // namespace
+
+void check_game_end(int mover) {
+  const int s = OpponentOf[mover];
+  MoveList list;
+  list.last = -1;
+  generate_moves(s, list);
+  if (list.last < 0) {
+    if (square_attacked(s, PieceList[s][0])) {
+      std::printf("computer mates\n");
+      write_result(mover == White ? "1-0 {White mates}" : "0-1 {Black mates}");
+    } else {
+      if (draw_claim_enabled) std::printf("draw\n");
+      write_result("1/2-1/2 {Stalemate}");
+    }
+    end_game();
+  }
+  if (!draw_claim_enabled) return;
+  if (GameState.ply - GameState.last_irreversible >= 100) {
+    std::printf("Claim a draw! - 50 moves rule\n");
+    std::printf("draw\n");
+    if (list.last >= 0) write_result("1/2-1/2 {50 move rule}");
+    end_game();
+    return;
+  }
+  if (GameState.ply >= GameState.last_irreversible && repetition_count() > 2) {
+    std::printf("Claim a draw! - 3 fold repetition\n");
+    std::printf("draw\n");
+    if (list.last >= 0) write_result("1/2-1/2 {3-fold repetition}");
+    end_game();
+  }
+}
+
+}  // namespace tarvok

@@ -1,0 +1,195 @@
+#include "driver/game_loop.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+#include "driver/board_display.h"
+#include "driver/commands.h"
+#include "driver/game_end.h"
+#include "driver/numbers.h"
+#include "driver/settings.h"
+#include "eval/piece_square.h"
+#include "eval/prepare.h"
+#include "position/attack.h"
+#include "position/make_move.h"
+#include "position/new_game.h"
+#include "position/position.h"
+#include "search/root_search.h"
+
+namespace tarvok {
+
+void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
+
+void read_options(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '-') break;
+    switch (arg[1]) {
+      case 'S':
+        show_board = 1;
+        show_stats = 1;
+        break;
+      case 's': show_board = 1; break;
+      case 'd':
+        draw_claim_enabled = 0;
+        std::printf("[Tarvok] draw claim off \n");
+        break;
+      case 'r':
+        resign_enabled = 0;
+        std::printf("[Tarvok] resign off\n");
+        break;
+      case 't': time_budget = parse_int_or_zero(arg + 2); break;
+      case 'p':
+        if (arg[2] == 'W') computer_side = White;
+        else if (arg[2] == 'C') play_both = 1;
+        else if (arg[2] == 'S') force_mode = 1;
+        break;
+      case 'x': std::signal(SIGINT, SIG_IGN); break;
+      default: break;
+    }
+  }
+}
+
+void start_up(int argc, char** argv) {
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  time_budget = DefaultTimeBudget;
+  max_depth = 4;
+  computer_side = Black;
+  side_to_move = White;
+  std::signal(SIGINT, on_interrupt);
+  std::printf("Tarvok KM 2.6g by Corwent\n");
+  std::printf("Winboard & Knightmate variant support\n");
+  std::printf("[Dalmire 28-05-08]\n");
+  std::printf("\n");
+  show_board = 1;
+  show_stats = 1;
+  read_options(argc, argv);
+  init_hash_tables();
+  new_game();
+  init_piece_square();
+  init_directions();
+  game_start_ply = GameState.ply;
+  side_to_move = White;
+}
+
+bool take_back() {
+  const int p = GameState.ply;
+  if (p <= game_start_ply || p > HistorySize - 1) return false;
+  unmake_move(OpponentOf[side_to_move], move_history[p - 1]);
+  GameState = StateHistory[p - 1];
+  force_mode = 1;
+  side_to_move = OpponentOf[side_to_move];
+  print_board();
+  return true;
+}
+
+namespace {
+
+void write_move_line(const Move& m) {
+  std::printf("\nmove ");
+  std::printf("%c%d%c%d", 'a' + m.from % 16, m.from / 16 + 1, 'a' + m.to % 16, m.to / 16 + 1);
+  // The interface knows the Mann by M.
+  if (m.special > 1) std::printf("%c", " PMBRQK"[m.special]);
+  std::printf("\n");
+}
+
+void refuse_take_back() {
+  if (!xboard_mode) std::printf("Error (no move to take back): the game has no earlier move\n");
+}
+
+void end_game_at_history_limit() {
+  std::printf("Game ends: the game has reached %d plies, the longest this engine records\n", MaxGamePly);
+  if (xboard_mode) std::printf("1/2-1/2 {Game too long}\n");
+  game_over = 1;
+  force_mode = 1;
+}
+
+void handle_sentinel(int sentinel) {
+  switch (sentinel) {
+    case SentinelGo:
+      force_mode = 0;
+      computer_side = side_to_move;
+      break;
+    case SentinelSelf:
+      force_mode = 1;
+      computer_side = OpponentOf[side_to_move];
+      break;
+    case SentinelBack:
+      if (!take_back()) refuse_take_back();
+      break;
+    case SentinelRemove: {
+      // A move pair: the same side is to move afterwards and keeps its role.
+      if (GameState.ply - game_start_ply < 2) {
+        refuse_take_back();
+        break;
+      }
+      const int force_before = force_mode;
+      take_back();
+      take_back();
+      force_mode = force_before;
+      game_over = 0;
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void play_turn() {
+  node_count = 0;
+  tt_hits = 0;
+  tt_adds = 0;
+  turn_start = std::time(nullptr);
+  if (play_both) computer_side = side_to_move;
+  if (force_mode) computer_side = OpponentOf[side_to_move];
+
+  if (side_to_move == computer_side) {
+    print_board();
+    if (game_phase < 3) prepare_search();
+    search_go = 1;
+    if (root_search(side_to_move) == 0) {
+      write_move_line(chosen_move);
+    } else {
+      // No move to play: wait for the user instead of searching again.
+      read_command(side_to_move);
+    }
+  } else {
+    read_command(side_to_move);
+  }
+
+  if (chosen_move.type == 0 && chosen_move.from == 0 && chosen_move.to == 0) quit_engine();  // end of input
+  if (chosen_move.from < 0) {
+    handle_sentinel(chosen_move.from);
+    return;
+  }
+  if (GameState.ply >= MaxGamePly) {
+    end_game_at_history_limit();
+    return;
+  }
+
+  const std::time_t now = std::time(nullptr);
+  turn_seconds = static_cast<int>(now - turn_start);
+  if (turn_seconds == 0) turn_seconds = 1;
+  if (show_stats && side_to_move == computer_side) {
+    std::printf("Nodes = %d Hits = %d Adds = %d\n", node_count, tt_hits, tt_adds);
+    std::printf("Nodes per second = %d\n",
+                static_cast<int>((static_cast<long long>(node_count) + tt_hits) / turn_seconds));
+  }
+  const int p = GameState.ply;
+  move_history[p] = chosen_move;
+  StateHistory[p] = GameState;
+  make_move(side_to_move, chosen_move);
+  if (show_board) print_board();
+  check_game_end(side_to_move);
+  if (GameState.ply >= MaxGamePly && !game_over) end_game_at_history_limit();
+  side_to_move = side_to_move == White ? Black : White;
+}
+
+void game_loop() {
+  for (;;) play_turn();
+}
+
+}  // namespace tarvok

@@ -1,0 +1,29 @@
+// Start-up and the game loop.
+#pragma once
+
+namespace tarvok {
+
+// Unbuffered streams, defaults, the interrupt handler, the banner, the options
+// and the tables of a new game.
+void start_up(int argc, char** argv);
+
+// The command-line options (messages follow the banner).
+void read_options(int argc, char** argv);
+
+// One turn of the game loop: the engine's search or the user's input, then the move.
+void play_turn();
+
+// Turns until the process ends through quit or end of input.
+[[noreturn]] void game_loop();
+
+// Takes back the last played move of the current game; false (and nothing
+// changes) when no move of this game has been played.
+bool take_back();
+
+// The most plies a game may reach: the search and the game-end test need room
+// in the 400-entry history above it.
+inline constexpr int MaxGamePly = 398;
+
+void on_interrupt(int signal_number);
+
+}  // namespace tarvok

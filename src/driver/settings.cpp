@@ -1,0 +1,51 @@
+#include "driver/settings.h"
+
+namespace tarvok {
+
+int time_budget = DefaultTimeBudget;
+int max_depth = 4;
+int computer_side = Black;
+int side_to_move = White;
+int show_board = 1;
+int show_stats = 1;
+int play_both = 0;
+int force_mode = 0;
+int xboard_mode = 0;
+int draw_claim_enabled = 1;
+int resign_enabled = 1;
+int game_over = 0;
+int search_go = 0;
+
+int node_count = 0;
+int tt_hits = 0;
+int tt_adds = 0;
+std::time_t turn_start = 0;
+int turn_seconds = 0;
+
+Move chosen_move{};
+Move no_move{0, 0, -1, -1, 0, 0, 0, 0};
+std::array<Move, HistorySize> move_history{};
+int game_start_ply = 0;
+
+void reset_settings() {
+  time_budget = DefaultTimeBudget;
+  max_depth = 4;
+  computer_side = Black;
+  side_to_move = White;
+  show_board = 1;
+  show_stats = 1;
+  play_both = 0;
+  force_mode = 0;
+  xboard_mode = 0;
+  draw_claim_enabled = 1;
+  resign_enabled = 1;
+  game_over = 0;
+  search_go = 0;
+  node_count = 0;
+  tt_hits = 0;
+  tt_adds = 0;
+  turn_seconds = 0;
+  game_start_ply = 0;
+}
+
+}  // namespace tarvok

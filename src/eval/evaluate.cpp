@@ -1,0 +1,112 @@
+#include "eval/evaluate.h"
+
+#include "eval/prepare.h"
+#include "position/attack.h"
+#include "position/position.h"
+#include "position/random.h"
+
+namespace tarvok {
+
+namespace {
+
+void add_bishop_alignment(int c) {
+  const int o = OpponentOf[c];
+  for (int slot : {4, 5}) {
+    const int bishop = PieceList[c][slot];
+    if (bishop < 0) continue;
+    int count = 0;
+    for (int target = 0; target < 4; ++target) {
+      const int square = PieceList[o][target];
+      if (square >= 0 && (direction(bishop - square).mask & 8)) ++count;
+    }
+    GameState.positional[c] += 5 * count;
+  }
+}
+
+void add_king_file(int c) {
+  const int file = PieceList[c][0] & 7;
+  const int own = PawnsPerFile[c][file];
+  const int opp = PawnsPerFile[OpponentOf[c]][file];
+  if (own == 0 && opp == 0) {
+    GameState.positional[c] -= 10;
+    GameState.positional[c] -= 40;
+  } else if (own == 0 || opp == 0) {
+    GameState.positional[c] -= 10;
+  }
+}
+
+void add_pawn_shield(int c) {
+  const int king = PieceList[c][0];
+  const int f = ForwardStep[c];
+  for (int q : {king - 1, king, king + 1}) {
+    if (!on_board(q)) continue;
+    if (on_board(q + f) && Board[q + f].type == Pawn && Board[q + f].color == c) GameState.positional[c] += 4;
+    if (on_board(q + 2 * f) && Board[q + 2 * f].type == Pawn && Board[q + 2 * f].color == c)
+      GameState.positional[c] += 2;
+  }
+}
+
+void add_pawn_structure(int c) {
+  const auto& pawns = PawnsPerFile[c];
+  for (int file = 0; file < 8; ++file)
+    if (pawns[file] > 1) GameState.positional[c] -= 5 * pawns[file];
+  for (int file = 1; file <= 6; ++file) {
+    if (pawns[file] > 0 && pawns[file - 1] == 0 && pawns[file + 1] == 0) {
+      GameState.positional[c] -= 20 * pawns[file];
+      ++file;
+    }
+  }
+}
+
+}  // namespace
+
+int repetition_count() {
+  int count = 0;
+  const int key = GameState.HashA;
+  for (int p = GameState.ply; p >= GameState.last_irreversible; p -= 2)
+    if (StateHistory[p].HashA == key) ++count;
+  return count;
+}
+
+int king_chase_score(int s) {
+  const int e = PieceList[OpponentOf[s]][0];
+  const int k = PieceList[s][0];
+  const int file = e & 15;
+  const int rank = e >> 4;
+  int edge = file;
+  if (rank < edge) edge = rank;
+  if (7 - file < edge) edge = 7 - file;
+  if (7 - rank < edge) edge = 7 - rank;
+  return 80 - 10 * edge - 5 * king_distance(e, k);
+}
+
+int evaluate(int s) {
+  const int o = OpponentOf[s];
+  const int m = GameState.material[s] - GameState.material[o];
+  if (game_phase <= 1) {
+    add_bishop_alignment(White);
+    add_bishop_alignment(Black);
+  }
+  if (game_phase == 1) {
+    add_king_file(White);
+    add_king_file(Black);
+  }
+  if (game_phase <= 1) {
+    add_pawn_shield(White);
+    add_pawn_shield(Black);
+  }
+  if (game_phase <= 2) {
+    add_pawn_structure(White);
+    add_pawn_structure(Black);
+  }
+  int score;
+  if (game_phase == 3) {
+    score = m + king_chase_score(s);
+  } else {
+    score = m + (GameState.positional[s] - GameState.positional[o]) + engine_rand() % 5;
+  }
+  if (GameState.ply >= GameState.last_irreversible && repetition_count() > 2) score = 0;
+  return score;
+}
+
+}  // namespace tarvok

@@ -1,0 +1,11 @@
+// The capture generator of the quiescence search.
+#pragma once
+
+#include "movegen/move.h"
+
+namespace tarvok {
+
+// Appends the legal captures of `color` (never of the opponent's King) and sorts the list.
+void generate_captures(int color, MoveList& list);
+
+}  // namespace tarvok

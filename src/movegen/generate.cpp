@@ -1,0 +1,55 @@
+#include "movegen/generate.h"
+
+#include "movegen/legality.h"
+#include "movegen/pawn_moves.h"
+#include "movegen/piece_movers.h"
+
+namespace tarvok {
+
+namespace {
+
+void gen_pawn_moves(int color, MoveList& list, int from) {
+  const int d = ForwardStep[color];
+  const int t = from + d;
+  if (Board[t].color == NoColor) {
+    Move move{Pawn, Board[from].slot, from, t, 0, -1, 0, 0};
+    if (rank_of(t) == PromotionRank[color]) {
+      for (int piece = Mann; piece <= Queen; ++piece) {
+        move.special = piece;
+        add_legal_move(color, move, list);
+      }
+    } else {
+      add_legal_move(color, move, list);
+      if (rank_of(from) == DoubleStepRank[color] && Board[t + d].color == NoColor) {
+        move.to = t + d;
+        add_legal_move(color, move, list);
+      }
+    }
+  }
+  gen_pawn_captures(color, list, from);
+  gen_en_passant(color, list, from);
+}
+
+}  // namespace
+
+void generate_moves(int color, MoveList& list) {
+  for (int slot = 0; slot < 16; ++slot) {
+    const int from = PieceList[color][slot];
+    if (from < 0) continue;
+    switch (Board[from].type) {
+      case Pawn: gen_pawn_moves(color, list, from); break;
+      case Mann: gen_mann_moves(color, list, from); break;
+      case Bishop: gen_diagonal_moves(color, list, from); break;
+      case Rook: gen_orthogonal_moves(color, list, from); break;
+      case Queen:
+        gen_diagonal_moves(color, list, from);
+        gen_orthogonal_moves(color, list, from);
+        break;
+      case King: gen_king_moves(color, list, from); break;
+      default: break;
+    }
+  }
+  sort_moves(list);
+}
+
+}  // namespace tarvok

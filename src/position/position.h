@@ -1,0 +1,64 @@
+// The one global position: board, piece lists, pawn counts, the GameState block
+// and the history of GameState snapshots.
+#pragma once
+
+#include <array>
+
+#include "position/types.h"
+
+namespace tarvok {
+
+struct SquareRecord {
+  int type;   // PieceType
+  int slot;   // index into the owner's PieceList row, -1 on an empty square
+  int color;  // Color, 0 on an empty square
+};
+
+inline bool operator==(const SquareRecord& a, const SquareRecord& b) {
+  return a.type == b.type && a.slot == b.slot && a.color == b.color;
+}
+
+// Seventeen consecutive ints, copied as a whole for snapshots and restores.
+struct GameStateBlock {
+  std::array<int, 3> castle_short;
+  std::array<int, 3> castle_long;
+  int ep_square;          // square of the pawn that has just double-stepped; -1 (or 0) for none
+  int last_irreversible;  // ply right after the last capture or pawn move
+  int ply;
+  int HashA;
+  int HashB;
+  std::array<int, 3> material;
+  std::array<int, 3> positional;
+};
+static_assert(sizeof(GameStateBlock) == 17 * sizeof(int));
+
+inline bool operator==(const GameStateBlock& a, const GameStateBlock& b) {
+  return a.castle_short == b.castle_short && a.castle_long == b.castle_long &&
+         a.ep_square == b.ep_square && a.last_irreversible == b.last_irreversible &&
+         a.ply == b.ply && a.HashA == b.HashA && a.HashB == b.HashB &&
+         a.material == b.material && a.positional == b.positional;
+}
+
+inline constexpr int HistorySize = 400;   // plies held by StateHistory and move_history
+inline constexpr int HashModulus = 2000000;
+
+extern std::array<SquareRecord, BoardSize> Board;
+extern std::array<std::array<int, 16>, 3> PieceList;
+extern std::array<std::array<int, 8>, 3> PawnsPerFile;
+extern GameStateBlock GameState;
+extern std::array<GameStateBlock, HistorySize> StateHistory;
+extern SquareRecord EmptySquare;
+
+// A copy of every record of the position, for tests and tools that must check
+// that an operation left the position exactly as it found it.
+struct PositionSnapshot {
+  std::array<SquareRecord, BoardSize> board;
+  std::array<std::array<int, 16>, 3> piece_list;
+  std::array<std::array<int, 8>, 3> pawns_per_file;
+  GameStateBlock state;
+  bool operator==(const PositionSnapshot&) const = default;
+};
+PositionSnapshot take_snapshot();
+void restore_snapshot(const PositionSnapshot& snapshot);
+
+}  // namespace tarvok

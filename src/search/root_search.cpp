@@ -1,0 +1,137 @@
+#include "search/root_search.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "driver/settings.h"
+#include "movegen/generate.h"
+#include "position/make_move.h"
+#include "position/position.h"
+#include "search/search.h"
+
+namespace tarvok {
+
+int compare_root_moves(const Move& a, const Move& b) {
+  if (a.score < b.score) return 1;
+  if (a.score > b.score) return -1;
+  return 0;
+}
+
+namespace {
+
+void sort_root_moves(MoveList& list) {
+  for (int i = 1; i <= list.last; ++i) {
+    const Move move = list.moves[i];
+    int j = i - 1;
+    while (j >= 0 && compare_root_moves(move, list.moves[j]) < 0) {
+      list.moves[j + 1] = list.moves[j];
+      --j;
+    }
+    list.moves[j + 1] = move;
+  }
+}
+
+void print_thinking_line(int depth, int score, long elapsed, const PvLine& line) {
+  std::printf("%d %d %ld %d ", depth, score, elapsed, node_count);
+  for (int i = line.count; i >= 1; --i) {
+    const Move& m = line.moves[i];
+    std::printf("%c%d", 'a' + (m.from & 7), m.from / 16 + 1);
+    std::printf("%c%d ", 'a' + (m.to & 7), m.to / 16 + 1);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int root_search(int side) {
+  const std::time_t start = std::time(nullptr);
+  PvLine best_line;
+  best_line.count = 0;
+  PvLine child_line;
+  child_line.count = 0;
+  Move best_move{};
+  int iteration_depth = 1;
+  MoveList root;
+  root.last = -1;
+  generate_moves(side, root);
+
+  int window_alpha = -900;
+  int window_beta = 10000;
+  int retried = 0;
+  int low_research = 0;
+  int prev_score = 0;
+  int searched = 0;
+  long elapsed = 0;
+
+  for (;;) {
+    if (iteration_depth >= 32) break;
+    GameState.positional[White] = 0;
+    GameState.positional[Black] = 0;
+    int best_score = -10000;
+    int root_alpha = window_alpha;
+    searched = 0;
+
+    for (int i = 0; i <= root.last; ++i) {
+      if (i > 0 && search_go == 0) break;
+      Move& m = root.moves[i];
+      const GameStateBlock saved = GameState;
+      make_move(side, m);
+      const int v = -search(side, iteration_depth - 1, -window_beta, -root_alpha, child_line);
+      m.score = v;
+      ++searched;
+      if (v > best_score) {
+        best_score = v;
+        best_move = m;
+        extend_line(best_line, child_line, m);
+        if (v > root_alpha) {
+          root_alpha = v;
+          if (v >= window_beta) root_alpha = window_beta - 1;
+        }
+      }
+      GameState = saved;
+      unmake_move(side, m);
+      elapsed = static_cast<long>(std::time(nullptr) - start);
+      if (elapsed >= time_budget && iteration_depth > 2 && best_score >= prev_score - 10 && low_research == 0)
+        search_go = 0;
+    }
+
+    sort_root_moves(root);
+    if (show_stats) print_thinking_line(iteration_depth, best_score, elapsed, best_line);
+    prev_score = best_score;
+
+    bool stop = false;
+    if (best_score <= window_alpha && !retried) {
+      window_alpha = -10000;
+      window_beta = best_score + 2 <= -900 ? -890 : best_score + 2;
+      retried = 1;
+      low_research = 1;
+      search_go = 1;
+    } else if (best_score >= window_beta && !retried) {
+      window_alpha = best_score - 2 >= 10000 ? 9990 : best_score - 2;
+      window_beta = 10000;
+      retried = 1;
+      if (elapsed >= time_budget) stop = true;
+    } else {
+      ++iteration_depth;
+      window_alpha = best_score - 50 >= 10000 ? 9990 : best_score - 50;
+      window_beta = best_score + 50 <= -900 ? -890 : best_score + 50;
+      retried = 0;
+      low_research = 0;
+      if (elapsed >= time_budget) stop = true;
+      if (iteration_depth > max_depth) stop = true;
+    }
+    if (best_score == 10000) stop = true;
+    if (stop) break;
+  }
+
+  search_go = 0;
+  if (show_stats) std::printf("Exit move = %d.%d\n", iteration_depth, searched);
+  if (game_over) return 1;
+  if (root.last < 0) return 1;
+  // Every move met a forced mate before any scored above -10000: play the first one.
+  if (best_move.type == 0) best_move = root.moves[0];
+  chosen_move = best_move;
+  return 0;
+}
+
+}  // namespace tarvok

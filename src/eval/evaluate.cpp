@@ -47,15 +47,18 @@ void add_pawn_shield(int c) {
 }
 
 void add_pawn_structure(int c) {
+  // Doubled pawns cost 5 each on every file with more than one; a pawn on the
+  // b- to g-file with no own pawn on either neighbouring file costs 20.
   const auto& pawns = PawnsPerFile[c];
-  for (int file = 0; file < 8; ++file)
-    if (pawns[file] > 1) GameState.positional[c] -= 5 * pawns[file];
-  for (int file = 1; file <= 6; ++file) {
-    if (pawns[file] > 0 && pawns[file - 1] == 0 && pawns[file + 1] == 0) {
-      GameState.positional[c] -= 20 * pawns[file];
-      ++file;
-    }
+  unsigned occupied = 0;
+  for (int file = 0; file < 8; ++file) occupied |= static_cast<unsigned>(pawns[file] > 0) << file;
+  const unsigned isolated = occupied & ~(occupied << 1) & ~(occupied >> 1) & 0x7Eu;
+  int penalty = 0;
+  for (int file = 0; file < 8; ++file) {
+    const int n = pawns[file];
+    penalty += (n > 1 ? 5 * n : 0) + (((isolated >> file) & 1u) ? 20 * n : 0);
   }
+  GameState.positional[c] -= penalty;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace tarvok {
 
 namespace {
 
-void gen_pawn_moves(int color, MoveList& list, int from) {
+void gen_pawn_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
   const int d = ForwardStep[color];
   const int t = from + d;
   if (Board[t].color == NoColor) {
@@ -16,39 +16,44 @@ void gen_pawn_moves(int color, MoveList& list, int from) {
     if (rank_of(t) == PromotionRank[color]) {
       for (int piece = Mann; piece <= Queen; ++piece) {
         move.special = piece;
-        add_legal_move(color, move, list);
+        add_candidate(color, move, list, context);
       }
     } else {
-      add_legal_move(color, move, list);
+      add_candidate(color, move, list, context);
       if (rank_of(from) == DoubleStepRank[color] && Board[t + d].color == NoColor) {
         move.to = t + d;
-        add_legal_move(color, move, list);
+        add_candidate(color, move, list, context);
       }
     }
   }
-  gen_pawn_captures(color, list, from);
-  gen_en_passant(color, list, from);
+  gen_pawn_captures(color, list, from, context);
+  gen_en_passant(color, list, from, context);
 }
 
 }  // namespace
 
-void generate_moves(int color, MoveList& list) {
+void generate_moves_unsorted(int color, MoveList& list) {
+  const GeneratorContext context = generator_context(color);
   for (int slot = 0; slot < 16; ++slot) {
     const int from = PieceList[color][slot];
     if (from < 0) continue;
     switch (Board[from].type) {
-      case Pawn: gen_pawn_moves(color, list, from); break;
-      case Mann: gen_mann_moves(color, list, from); break;
-      case Bishop: gen_diagonal_moves(color, list, from); break;
-      case Rook: gen_orthogonal_moves(color, list, from); break;
+      case Pawn: gen_pawn_moves(color, list, from, context); break;
+      case Mann: gen_mann_moves(color, list, from, context); break;
+      case Bishop: gen_diagonal_moves(color, list, from, context); break;
+      case Rook: gen_orthogonal_moves(color, list, from, context); break;
       case Queen:
-        gen_diagonal_moves(color, list, from);
-        gen_orthogonal_moves(color, list, from);
+        gen_diagonal_moves(color, list, from, context);
+        gen_orthogonal_moves(color, list, from, context);
         break;
-      case King: gen_king_moves(color, list, from); break;
+      case King: gen_king_moves(color, list, from, context); break;
       default: break;
     }
   }
+}
+
+void generate_moves(int color, MoveList& list) {
+  generate_moves_unsorted(color, list);
   sort_moves(list);
 }
 

@@ -1,5 +1,6 @@
 #include "movegen/legality.h"
 
+
 namespace tarvok {
 
 long long DroppedMoves = 0;
@@ -13,16 +14,28 @@ int compare_moves(const Move& a, const Move& b) {
 }
 
 void sort_moves(MoveList& list) {
-  // Insertion sort: lists are short and mostly ordered already (captures are rare, scores often equal).
-  for (int i = 1; i <= list.last; ++i) {
-    const Move move = list.moves[i];
+  // Insertion sort on the keys: lists are short and mostly in order already.
+  const int count = list.last + 1;
+  if (count < 2) return;
+  std::uint64_t keys[MAX_MOVES];
+  bool sorted = true;
+  for (int i = 0; i < count; ++i) {
+    keys[i] = move_sort_key(list.moves[i], i);
+    if (i > 0 && keys[i] > keys[i - 1]) sorted = false;
+  }
+  if (sorted) return;
+  for (int i = 1; i < count; ++i) {
+    const std::uint64_t key = keys[i];
     int j = i - 1;
-    while (j >= 0 && compare_moves(move, list.moves[j]) < 0) {
-      list.moves[j + 1] = list.moves[j];
+    while (j >= 0 && keys[j] < key) {
+      keys[j + 1] = keys[j];
       --j;
     }
-    list.moves[j + 1] = move;
+    keys[j + 1] = key;
   }
+  Move original[MAX_MOVES];
+  for (int i = 0; i < count; ++i) original[i] = list.moves[i];
+  for (int i = 0; i < count; ++i) list.moves[i] = original[move_index_of_key(keys[i])];
 }
 
 }  // namespace tarvok

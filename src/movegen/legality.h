@@ -1,6 +1,8 @@
 // The legality filter that every candidate move passes, and the sort order of move lists.
 #pragma once
 
+#include <cstdint>
+
 #include "eval/piece_square.h"
 #include "movegen/move.h"
 #include "position/attack.h"
@@ -29,6 +31,76 @@ inline void add_legal_move(int color, Move& move, MoveList& list) {
   unmake_move(color, move);
   GameState = saved;
 }
+
+// What the generators know about the side to move before they build candidates.
+struct GeneratorContext {
+  int king;       // square of the mover's King
+  bool in_check;  // the King is attacked now
+};
+
+inline GeneratorContext generator_context(int color) {
+  const int king = PieceList[color][0];
+  return {king, square_attacked(color, king) != 0};
+}
+
+// True when the move would leave the mover's King attacked. Equivalent to
+// making the move and testing the King, but without making it where the
+// board makes that unnecessary: when the side is not in check, only the King's
+// own moves, en passant and a piece leaving a line between the King and an
+// enemy slider can expose the King.
+inline bool leaves_king_attacked(int color, const Move& move, const GeneratorContext& context) {
+  if (context.in_check || move.special == -1 || (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2))) {
+    const GameStateBlock saved = GameState;
+    make_move(color, move);
+    const bool attacked = square_attacked(color, PieceList[color][0]) != 0;
+    unmake_move(color, move);
+    GameState = saved;
+    return attacked;
+  }
+  // A leap never lines up with a ray through its origin, so the King's
+  // destination is attacked exactly when it is attacked now.
+  if (move.type == King) return square_attacked(color, move.to) != 0;
+  const int king = context.king;
+  const DirectionEntry& line = direction(move.from - king);
+  if (!(line.mask & ((1 << Bishop) | (1 << Rook)))) return false;
+  const int step = line.step;
+  int s = king + step;
+  while (s != move.from) {
+    if (Board[s].color != NoColor) return false;  // another piece shields the King
+    s += step;
+  }
+  const DirectionEntry& target = direction(move.to - king);
+  if ((target.mask & ((1 << Bishop) | (1 << Rook))) && target.step == step) return false;  // stays on the line
+  s = move.from + step;
+  while (on_board(s) && Board[s].color == NoColor) s += step;
+  if (!on_board(s) || Board[s].color != OpponentOf[color]) return false;
+  const int type = Board[s].type;
+  const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
+  return type == Queen || type == (diagonal ? Bishop : Rook);
+}
+
+// The generators' form of add_legal_move: the same list, built faster.
+inline void add_candidate(int color, Move& move, MoveList& list, const GeneratorContext& context) {
+  if (leaves_king_attacked(color, move, context)) return;
+  move.score = HistoryTable[square64(move.to)][square64(move.from)];
+  if (list.last + 1 < MAX_MOVES) {
+    list.moves[++list.last] = move;
+  } else {
+    ++DroppedMoves;
+  }
+}
+
+// The sort key of the move at position `index` of its list: captured type,
+// then score, then earlier position first. Keys of one list are distinct, and
+// descending key order is the stable order of compare_moves.
+inline std::uint64_t move_sort_key(const Move& m, int index) {
+  return (static_cast<std::uint64_t>(m.captured_type) << 40) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.score) ^ 0x80000000u) << 8) |
+         static_cast<std::uint64_t>(255 - index);
+}
+
+// The list position a sort key was made for.
+inline int move_index_of_key(std::uint64_t key) { return 255 - static_cast<int>(key & 255); }
 
 // -1 when a sorts first: higher captured type first, then higher score.
 int compare_moves(const Move& a, const Move& b);

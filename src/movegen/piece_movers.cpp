@@ -17,7 +17,8 @@ inline Move start_move(int from) {
 }
 
 template <std::size_t N>
-inline void gen_steps(int color, MoveList& list, int from, const std::array<int, N>& offsets) {
+inline void gen_steps(int color, MoveList& list, int from, const std::array<int, N>& offsets,
+                      const GeneratorContext& context) {
   Move move = start_move(from);
   for (int offset : offsets) {
     const int to = from + offset;
@@ -25,12 +26,13 @@ inline void gen_steps(int color, MoveList& list, int from, const std::array<int,
     move.to = to;
     move.captured_type = Board[to].type;
     move.captured_slot = Board[to].slot;
-    add_legal_move(color, move, list);
+    add_candidate(color, move, list, context);
   }
 }
 
 template <std::size_t N>
-inline void gen_slides(int color, MoveList& list, int from, const std::array<int, N>& offsets) {
+inline void gen_slides(int color, MoveList& list, int from, const std::array<int, N>& offsets,
+                       const GeneratorContext& context) {
   Move move = start_move(from);
   for (int offset : offsets) {
     int to = from + offset;
@@ -38,41 +40,63 @@ inline void gen_slides(int color, MoveList& list, int from, const std::array<int
     move.captured_slot = -1;
     while (on_board(to) && Board[to].color == NoColor) {
       move.to = to;
-      add_legal_move(color, move, list);
+      add_candidate(color, move, list, context);
       to += offset;
     }
     if (on_board(to) && Board[to].color == OpponentOf[color]) {
       move.to = to;
       move.captured_type = Board[to].type;
       move.captured_slot = Board[to].slot;
-      add_legal_move(color, move, list);
+      add_candidate(color, move, list, context);
     }
   }
 }
 
 }  // namespace
 
-void gen_mann_moves(int color, MoveList& list, int from) { gen_steps(color, list, from, MannSteps); }
+void gen_mann_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
+  gen_steps(color, list, from, MannSteps, context);
+}
 
-void gen_diagonal_moves(int color, MoveList& list, int from) { gen_slides(color, list, from, DiagonalSteps); }
+void gen_diagonal_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
+  gen_slides(color, list, from, DiagonalSteps, context);
+}
 
-void gen_orthogonal_moves(int color, MoveList& list, int from) { gen_slides(color, list, from, OrthogonalSteps); }
+void gen_orthogonal_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
+  gen_slides(color, list, from, OrthogonalSteps, context);
+}
+
+void gen_mann_moves(int color, MoveList& list, int from) {
+  gen_mann_moves(color, list, from, generator_context(color));
+}
+
+void gen_diagonal_moves(int color, MoveList& list, int from) {
+  gen_diagonal_moves(color, list, from, generator_context(color));
+}
+
+void gen_orthogonal_moves(int color, MoveList& list, int from) {
+  gen_orthogonal_moves(color, list, from, generator_context(color));
+}
 
 void gen_king_moves(int color, MoveList& list, int from) {
-  gen_steps(color, list, from, KingLeaps);
+  gen_king_moves(color, list, from, generator_context(color));
+}
+
+void gen_king_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
+  gen_steps(color, list, from, KingLeaps, context);
   const int k = PieceList[color][0];
   if (GameState.castle_short[color] && Board[k + 1].type == Empty && Board[k + 2].type == Empty &&
       !square_attacked(color, k) && !square_attacked(color, k + 1) && !square_attacked(color, k + 2)) {
     Move move = start_move(from);
     move.to = k + 2;
-    add_legal_move(color, move, list);
+    add_candidate(color, move, list, context);
   }
   if (GameState.castle_long[color] && Board[k - 1].type == Empty && Board[k - 2].type == Empty &&
       Board[k - 3].type == Empty && !square_attacked(color, k) && !square_attacked(color, k - 1) &&
       !square_attacked(color, k - 2)) {
     Move move = start_move(from);
     move.to = k - 2;
-    add_legal_move(color, move, list);
+    add_candidate(color, move, list, context);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "driver/settings.h"
@@ -8,6 +9,8 @@
 #include "eval/piece_square.h"
 #include "movegen/captures.h"
 #include "movegen/generate.h"
+#include "movegen/legality.h"
+#include "position/new_game.h"
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/position.h"
@@ -32,6 +35,39 @@ namespace {
 inline void count_up(int& counter) {
   if (counter < INT_MAX) ++counter;
 }
+}  // namespace
+
+namespace {
+
+// HashA after the move, as make_move will compute it; used only to fetch the
+// move's table entry into the cache ahead of time.
+inline int predicted_hash_a(int c, const Move& m) {
+  const int block = m.type + BlockOffset[c];
+  int key = GameState.HashA + HashRandomA[block][m.to] + HashRandomA[0][m.from] - HashRandomA[block][m.from];
+  key -= m.captured_type > 0 ? HashRandomA[m.captured_type + BlockOffset[OpponentOf[c]]][m.to] : HashRandomA[0][m.to];
+  if (m.type == Pawn && m.special > 0)
+    key += HashRandomA[m.special + BlockOffset[c]][m.to] - HashRandomA[Pawn + BlockOffset[c]][m.to];
+  while (key < 0) key += HashModulus;
+  return key % HashModulus;
+}
+
+inline void prefetch_entry(int c, const Move& m) { __builtin_prefetch(&TranspositionTable[predicted_hash_a(c, m)]); }
+
+// Brings the largest key of keys[start..count) to keys[start]. Taking the
+// moves in this order is the sorted order of the generators.
+inline void select_next(std::uint64_t* keys, int start, int count) {
+  int best = start;
+  std::uint64_t best_key = keys[start];
+  for (int i = start + 1; i < count; ++i) {
+    const std::uint64_t key = keys[i];
+    const bool larger = key > best_key;
+    best = larger ? i : best;
+    best_key = larger ? key : best_key;
+  }
+  keys[best] = keys[start];
+  keys[start] = best_key;
+}
+
 }  // namespace
 
 void credit_history(const Move& move, int increment) {
@@ -66,11 +102,11 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
       if (turn_seconds >= time_budget) return e;
     }
     if (GameState.ply >= HistorySize - 1) return e;
-    generate_captures(s, list);
+    generate_captures_unsorted(s, list);
     if (list.last < 0) return e;
     best = e;
   } else {
-    generate_moves(s, list);
+    generate_moves_unsorted(s, list);
     if (list.last < 0) {
       line.count = 0;
       return in_check ? -10000 : 0;
@@ -78,8 +114,19 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
     best = -10000;
   }
 
-  for (int i = 0; i <= list.last; ++i) {
-    const Move& m = list.moves[i];
+  // The moves in the generators' sorted order, each chosen as it is needed:
+  // a cutoff makes sorting the rest unnecessary.
+  const int count = list.last + 1;
+  std::uint64_t keys[MAX_MOVES];
+  for (int i = 0; i < count; ++i) keys[i] = move_sort_key(list.moves[i], i);
+  select_next(keys, 0, count);
+  prefetch_entry(s, list.moves[move_index_of_key(keys[0])]);
+  for (int i = 0; i < count; ++i) {
+    const Move& m = list.moves[move_index_of_key(keys[i])];
+    if (i + 1 < count) {
+      select_next(keys, i + 1, count);
+      prefetch_entry(s, list.moves[move_index_of_key(keys[i + 1])]);
+    }
     int move_beta = beta;
     const GameStateBlock saved = GameState;
     make_move(s, m);

@@ -6,8 +6,11 @@
 namespace tarvok {
 
 void generate_captures_unsorted(int color, MoveList& list) {
+  generate_captures_unsorted(color, list, generator_context(color));
+}
+
+void generate_captures_unsorted(int color, MoveList& list, const GeneratorContext& context) {
   const int opponent = OpponentOf[color];
-  const GeneratorContext context = generator_context(color);
   // The opponent's pieces other than the King, in slot order.
   int victims[15];
   int victim_count = 0;

@@ -1,6 +1,7 @@
 // The capture generator of the quiescence search.
 #pragma once
 
+#include "movegen/legality.h"
 #include "movegen/move.h"
 
 namespace tarvok {
@@ -10,5 +11,6 @@ void generate_captures(int color, MoveList& list);
 
 // The same captures in generation order, before the sort.
 void generate_captures_unsorted(int color, MoveList& list);
+void generate_captures_unsorted(int color, MoveList& list, const GeneratorContext& context);
 
 }  // namespace tarvok

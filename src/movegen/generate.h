@@ -1,6 +1,7 @@
 // The move generator: all legal moves of one side, sorted for the search.
 #pragma once
 
+#include "movegen/legality.h"
 #include "movegen/move.h"
 
 namespace tarvok {
@@ -10,6 +11,7 @@ void generate_moves(int color, MoveList& list);
 
 // The same moves in generation order, before the sort.
 void generate_moves_unsorted(int color, MoveList& list);
+void generate_moves_unsorted(int color, MoveList& list, const GeneratorContext& context);
 
 // The pawn tables by colour.
 inline constexpr std::array<int, 3> PromotionRank{0, 7, 0};

@@ -50,10 +50,12 @@ inline GeneratorContext generator_context(int color) {
 // enemy slider can expose the King.
 inline bool leaves_king_attacked(int color, const Move& move, const GeneratorContext& context) {
   if (context.in_check || move.special == -1 || (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2))) {
+    // A copy, so that the candidate itself can stay in registers.
+    const Move copy = move;
     const GameStateBlock saved = GameState;
-    make_move(color, move);
+    make_move(color, copy);
     const bool attacked = square_attacked(color, PieceList[color][0]) != 0;
-    unmake_move(color, move);
+    unmake_move(color, copy);
     GameState = saved;
     return attacked;
   }

@@ -23,8 +23,8 @@ void init_directions();
 inline int square_attacked(int color, int square) {
   const int opponent = OpponentOf[color];
   const int ahead = square + ForwardStep[color];
-  for (int q : {ahead - 1, ahead + 1})
-    if (on_board(q) && Board[q].type == Pawn && Board[q].color == opponent) return 1;
+  if (on_board(ahead - 1) && Board[ahead - 1].type == Pawn && Board[ahead - 1].color == opponent) return 1;
+  if (on_board(ahead + 1) && Board[ahead + 1].type == Pawn && Board[ahead + 1].color == opponent) return 1;
   for (int slot = 0; slot < 16; ++slot) {
     const int a = PieceList[opponent][slot];
     if (a < 0) continue;

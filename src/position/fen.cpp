@@ -74,7 +74,11 @@ FenResult load_fen(const std::string& fen) {
       if (file > 8) return reject("a rank holds more than eight squares");
     } else {
       const int type = piece_from_letter(c);
-      if (type == Empty) return reject(std::string("unknown piece letter '") + c + "'");
+      if (type == Empty) {
+        std::string why = "unknown piece letter ";
+        why += c;
+        return reject(why);
+      }
       if (file >= 8) return reject("a rank holds more than eight squares");
       board[make_square(file, rank)] = {type, -1, (c >= 'a' && c <= 'z') ? Black : White};
       ++file;

@@ -102,11 +102,12 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
       if (turn_seconds >= time_budget) return e;
     }
     if (GameState.ply >= HistorySize - 1) return e;
-    generate_captures_unsorted(s, list);
+    // Below depth 0 the check test was skipped, but the generator still needs it.
+    generate_captures_unsorted(s, list, depth >= 0 ? GeneratorContext{PieceList[s][0], in_check} : generator_context(s));
     if (list.last < 0) return e;
     best = e;
   } else {
-    generate_moves_unsorted(s, list);
+    generate_moves_unsorted(s, list, GeneratorContext{PieceList[s][0], in_check});
     if (list.last < 0) {
       line.count = 0;
       return in_check ? -10000 : 0;

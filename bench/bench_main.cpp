@@ -451,5 +451,6 @@ int main(int argc, char** argv) {
 
   bool failed = options.startup && !startup.ok;
   for (const SearchRow& r : search_rows) failed = failed || !r.result.ok;
+  for (const PerftRow& r : perft_rows) failed = failed || (r.fairy_seconds > 0 && r.fairy_nodes != r.nodes);
   return failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The fixed positions of the benchmark, shared with the test that pins their search results.
-// The middle-game and endgame positions come from engine games; every perft count below
-// depth 5 agrees with fairy-stockfish.
+// The middle-game and endgame positions come from fairy-stockfish self-play games. Their
+// perft counts agree with fairy-stockfish's: the perft rows at every depth the benchmark
+// runs, the search-only positions to depth 4.
 #pragma once
 
 #include <array>

@@ -18,6 +18,7 @@
 namespace tarvok {
 
 std::FILE* command_input = stdin;
+int perft_command_max_depth = 7;
 
 namespace {
 void exit_process() { std::exit(0); }
@@ -31,8 +32,6 @@ void quit_engine() {
 }
 
 namespace {
-
-constexpr int PerftCommandMaxDepth = 7;
 
 // The number after a literal command at the very start of the line ("time %d").
 bool read_after_literal(const char* line, const char* literal, int& value) {
@@ -211,7 +210,7 @@ void read_command(int side) {
       return;
     } else if (command == "perft") {
       int depth = 0;
-      if (!read_after_word(line, depth) || depth < 1 || depth > PerftCommandMaxDepth) {
+      if (!read_after_word(line, depth) || depth < 1 || depth > perft_command_max_depth) {
         console_error("perft depth must be 1 to 7", word);
         continue;
       }

@@ -15,6 +15,9 @@ inline constexpr int SentinelPosition = -6;  // a new position was set up
 // Where commands are read from (standard input unless a harness replaces it).
 extern std::FILE* command_input;
 
+// The deepest perft the perft command runs (a harness may lower it to keep runs short).
+extern int perft_command_max_depth;
+
 // Reads lines until a legal move of `side` or a loop-changing command arrives
 // and leaves it in chosen_move. At end of input chosen_move is all zero.
 void read_command(int side);

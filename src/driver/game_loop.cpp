@@ -19,6 +19,8 @@
 
 namespace tarvok {
 
+void (*move_observer)(int side, const Move& move) = nullptr;
+
 void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
 
 void read_options(int argc, char** argv) {
@@ -178,6 +180,7 @@ void play_turn() {
     std::printf("Nodes per second = %d\n",
                 static_cast<int>((static_cast<long long>(node_count) + tt_hits) / turn_seconds));
   }
+  if (move_observer) move_observer(side_to_move, chosen_move);
   const int p = GameState.ply;
   move_history[p] = chosen_move;
   StateHistory[p] = GameState;

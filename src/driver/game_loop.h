@@ -1,6 +1,8 @@
 // Start-up and the game loop.
 #pragma once
 
+#include "movegen/move.h"
+
 namespace tarvok {
 
 // Unbuffered streams, defaults, the interrupt handler, the banner, the options
@@ -25,5 +27,9 @@ bool take_back();
 inline constexpr int MaxGamePly = 398;
 
 void on_interrupt(int signal_number);
+
+// Called with the side and the move right before the loop makes a played move
+// (a harness checks it against the legal moves); none by default.
+extern void (*move_observer)(int side, const Move& move);
 
 }  // namespace tarvok

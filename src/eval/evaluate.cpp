@@ -11,16 +11,17 @@ namespace {
 
 void add_bishop_alignment(int c) {
   const int o = OpponentOf[c];
+  int count = 0;
   for (int slot : {4, 5}) {
     const int bishop = PieceList[c][slot];
     if (bishop < 0) continue;
-    int count = 0;
     for (int target = 0; target < 4; ++target) {
-      const int square = PieceList[o][target];
-      if (square >= 0 && (direction(bishop - square).mask & 8)) ++count;
+      // A captured target looks at the Bishop's own square, whose entry is empty.
+      const int square = PieceList[o][target] >= 0 ? PieceList[o][target] : bishop;
+      count += (direction(bishop - square).mask >> Bishop) & 1;
     }
-    GameState.positional[c] += 5 * count;
   }
+  GameState.positional[c] += 5 * count;
 }
 
 void add_king_file(int c) {
@@ -35,15 +36,18 @@ void add_king_file(int c) {
   }
 }
 
+inline int own_pawn(int square, int c) { return Board[square].type == Pawn && Board[square].color == c; }
+
 void add_pawn_shield(int c) {
   const int king = PieceList[c][0];
   const int f = ForwardStep[c];
-  for (int q : {king - 1, king, king + 1}) {
+  int shield = 0;
+  for (int q = king - 1; q <= king + 1; ++q) {
     if (!on_board(q)) continue;
-    if (on_board(q + f) && Board[q + f].type == Pawn && Board[q + f].color == c) GameState.positional[c] += 4;
-    if (on_board(q + 2 * f) && Board[q + 2 * f].type == Pawn && Board[q + 2 * f].color == c)
-      GameState.positional[c] += 2;
+    if (on_board(q + f)) shield += 4 * own_pawn(q + f, c);
+    if (on_board(q + 2 * f)) shield += 2 * own_pawn(q + 2 * f, c);
   }
+  GameState.positional[c] += shield;
 }
 
 void add_pawn_structure(int c) {

@@ -11,23 +11,24 @@ namespace {
 void gen_pawn_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
   const int d = ForwardStep[color];
   const int t = from + d;
+  const int pin = generator_pin(color, from, context);
   if (Board[t].color == NoColor) {
     Move move{Pawn, Board[from].slot, from, t, 0, -1, 0, 0};
     if (rank_of(t) == PromotionRank[color]) {
       for (int piece = Mann; piece <= Queen; ++piece) {
         move.special = piece;
-        add_candidate(color, move, list, context);
+        add_candidate(color, move, list, context, pin);
       }
     } else {
-      add_candidate(color, move, list, context);
+      add_candidate(color, move, list, context, pin);
       if (rank_of(from) == DoubleStepRank[color] && Board[t + d].color == NoColor) {
         move.to = t + d;
-        add_candidate(color, move, list, context);
+        add_candidate(color, move, list, context, pin);
       }
     }
   }
-  gen_pawn_captures(color, list, from, context);
-  gen_en_passant(color, list, from, context);
+  gen_pawn_captures(color, list, from, context, pin);
+  gen_en_passant(color, list, from, context, pin);
 }
 
 }  // namespace

@@ -43,12 +43,40 @@ inline GeneratorContext generator_context(int color) {
   return {king, square_attacked(color, king) != 0};
 }
 
+inline constexpr int SliderBits = (1 << Bishop) | (1 << Rook);
+
+// The step from the King toward the piece on `from` when that piece is the
+// only one between the King and an enemy slider that moves along that line
+// (the piece is pinned); 0 otherwise.
+inline int pin_step(int color, int from, int king) {
+  const DirectionEntry& line = direction(from - king);
+  if (!(line.mask & SliderBits)) return 0;
+  const int step = line.step;
+  int s = king + step;
+  while (s != from) {
+    if (Board[s].color != NoColor) return 0;  // another piece shields the King
+    s += step;
+  }
+  s = from + step;
+  while (on_board(s) && Board[s].color == NoColor) s += step;
+  if (!on_board(s) || Board[s].color != OpponentOf[color]) return 0;
+  const int type = Board[s].type;
+  const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
+  return (type == Queen || type == (diagonal ? Bishop : Rook)) ? step : 0;
+}
+
+// The pin of the piece on `from` as the generators need it: when the side is
+// in check every candidate is tested by making it, so no pin is looked for.
+inline int generator_pin(int color, int from, const GeneratorContext& context) {
+  return context.in_check ? 0 : pin_step(color, from, context.king);
+}
+
 // True when the move would leave the mover's King attacked. Equivalent to
 // making the move and testing the King, but without making it where the
 // board makes that unnecessary: when the side is not in check, only the King's
-// own moves, en passant and a piece leaving a line between the King and an
-// enemy slider can expose the King.
-inline bool leaves_king_attacked(int color, const Move& move, const GeneratorContext& context) {
+// own moves, en passant and a pinned piece leaving its line can expose the
+// King. `pin` is generator_pin of the move's origin.
+inline bool leaves_king_attacked(int color, const Move& move, const GeneratorContext& context, int pin) {
   if (context.in_check || move.special == -1 || (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2))) {
     // A copy, so that the candidate itself can stay in registers.
     const Move copy = move;
@@ -62,28 +90,14 @@ inline bool leaves_king_attacked(int color, const Move& move, const GeneratorCon
   // A leap never lines up with a ray through its origin, so the King's
   // destination is attacked exactly when it is attacked now.
   if (move.type == King) return square_attacked(color, move.to) != 0;
-  const int king = context.king;
-  const DirectionEntry& line = direction(move.from - king);
-  if (!(line.mask & ((1 << Bishop) | (1 << Rook)))) return false;
-  const int step = line.step;
-  int s = king + step;
-  while (s != move.from) {
-    if (Board[s].color != NoColor) return false;  // another piece shields the King
-    s += step;
-  }
-  const DirectionEntry& target = direction(move.to - king);
-  if ((target.mask & ((1 << Bishop) | (1 << Rook))) && target.step == step) return false;  // stays on the line
-  s = move.from + step;
-  while (on_board(s) && Board[s].color == NoColor) s += step;
-  if (!on_board(s) || Board[s].color != OpponentOf[color]) return false;
-  const int type = Board[s].type;
-  const bool diagonal = step == 15 || step == 17 || step == -15 || step == -17;
-  return type == Queen || type == (diagonal ? Bishop : Rook);
+  if (pin == 0) return false;
+  const DirectionEntry& target = direction(move.to - context.king);
+  return !((target.mask & SliderBits) && target.step == pin);  // legal only along the pin line
 }
 
 // The generators' form of add_legal_move: the same list, built faster.
-inline void add_candidate(int color, Move& move, MoveList& list, const GeneratorContext& context) {
-  if (leaves_king_attacked(color, move, context)) return;
+inline void add_candidate(int color, Move& move, MoveList& list, const GeneratorContext& context, int pin) {
+  if (leaves_king_attacked(color, move, context, pin)) return;
   move.score = HistoryTable[square64(move.to)][square64(move.from)];
   if (list.last + 1 < MAX_MOVES) {
     list.moves[++list.last] = move;

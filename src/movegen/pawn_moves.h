@@ -7,7 +7,7 @@
 namespace tarvok {
 
 // The two diagonal captures (a-file side first), four moves each onto the promotion rank.
-inline void gen_pawn_captures(int color, MoveList& list, int from, const GeneratorContext& context) {
+inline void gen_pawn_captures(int color, MoveList& list, int from, const GeneratorContext& context, int pin) {
   const int opponent = OpponentOf[color];
   const int ahead = from + ForwardStep[color];
   Move move{Pawn, Board[from].slot, from, 0, 0, -1, 0, 0};
@@ -19,17 +19,17 @@ inline void gen_pawn_captures(int color, MoveList& list, int from, const Generat
     if (rank_of(to) == PromotionRank[color]) {
       for (int piece = Mann; piece <= Queen; ++piece) {
         move.special = piece;
-        add_candidate(color, move, list, context);
+        add_candidate(color, move, list, context, pin);
       }
       move.special = 0;
     } else {
-      add_candidate(color, move, list, context);
+      add_candidate(color, move, list, context, pin);
     }
   }
 }
 
-// En passant: ep_square holds the pawn that has just double-stepped.
-inline void gen_en_passant(int color, MoveList& list, int from, const GeneratorContext& context) {
+// En passant (always tested by making it): ep_square holds the pawn that has just double-stepped.
+inline void gen_en_passant(int color, MoveList& list, int from, const GeneratorContext& context, int pin) {
   const int e = GameState.ep_square;
   const int opponent = OpponentOf[color];
   int to;
@@ -41,7 +41,7 @@ inline void gen_en_passant(int color, MoveList& list, int from, const GeneratorC
     return;
   }
   Move move{Pawn, Board[from].slot, from, to, Board[e].type, Board[e].slot, -1, 0};
-  add_candidate(color, move, list, context);
+  add_candidate(color, move, list, context, pin);
 }
 
 }  // namespace tarvok

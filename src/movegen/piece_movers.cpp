@@ -20,13 +20,14 @@ template <std::size_t N>
 inline void gen_steps(int color, MoveList& list, int from, const std::array<int, N>& offsets,
                       const GeneratorContext& context) {
   Move move = start_move(from);
+  const int pin = move.type == King ? 0 : generator_pin(color, from, context);
   for (int offset : offsets) {
     const int to = from + offset;
     if (!on_board(to) || Board[to].color == color) continue;
     move.to = to;
     move.captured_type = Board[to].type;
     move.captured_slot = Board[to].slot;
-    add_candidate(color, move, list, context);
+    add_candidate(color, move, list, context, pin);
   }
 }
 
@@ -34,20 +35,21 @@ template <std::size_t N>
 inline void gen_slides(int color, MoveList& list, int from, const std::array<int, N>& offsets,
                        const GeneratorContext& context) {
   Move move = start_move(from);
+  const int pin = generator_pin(color, from, context);
   for (int offset : offsets) {
     int to = from + offset;
     move.captured_type = 0;
     move.captured_slot = -1;
     while (on_board(to) && Board[to].color == NoColor) {
       move.to = to;
-      add_candidate(color, move, list, context);
+      add_candidate(color, move, list, context, pin);
       to += offset;
     }
     if (on_board(to) && Board[to].color == OpponentOf[color]) {
       move.to = to;
       move.captured_type = Board[to].type;
       move.captured_slot = Board[to].slot;
-      add_candidate(color, move, list, context);
+      add_candidate(color, move, list, context, pin);
     }
   }
 }
@@ -89,14 +91,14 @@ void gen_king_moves(int color, MoveList& list, int from, const GeneratorContext&
       !square_attacked(color, k) && !square_attacked(color, k + 1) && !square_attacked(color, k + 2)) {
     Move move = start_move(from);
     move.to = k + 2;
-    add_candidate(color, move, list, context);
+    add_candidate(color, move, list, context, 0);
   }
   if (GameState.castle_long[color] && Board[k - 1].type == Empty && Board[k - 2].type == Empty &&
       Board[k - 3].type == Empty && !square_attacked(color, k) && !square_attacked(color, k - 1) &&
       !square_attacked(color, k - 2)) {
     Move move = start_move(from);
     move.to = k - 2;
-    add_candidate(color, move, list, context);
+    add_candidate(color, move, list, context, 0);
   }
 }
 

@@ -102,8 +102,9 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
       if (turn_seconds >= time_budget) return e;
     }
     if (GameState.ply >= HistorySize - 1) return e;
-    // Below depth 0 the check test was skipped, but the generator still needs it.
-    generate_captures_unsorted(s, list, depth >= 0 ? GeneratorContext{PieceList[s][0], in_check} : generator_context(s));
+    // Below depth 0 the check test was skipped; the generator makes it when it needs it.
+    if (depth >= 0) generate_captures_unsorted(s, list, GeneratorContext{PieceList[s][0], in_check});
+    else generate_captures_unsorted(s, list);
     if (list.last < 0) return e;
     best = e;
   } else {

@@ -19,6 +19,7 @@ struct LazyContext {
       context = generator_context(color);
       known = true;
     }
+    count_checkers(color, context);
     return context;
   }
 };

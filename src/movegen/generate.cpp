@@ -35,7 +35,9 @@ void gen_pawn_moves(int color, MoveList& list, int from, const GeneratorContext&
 
 void generate_moves_unsorted(int color, MoveList& list) { generate_moves_unsorted(color, list, generator_context(color)); }
 
-void generate_moves_unsorted(int color, MoveList& list, const GeneratorContext& context) {
+void generate_moves_unsorted(int color, MoveList& list, const GeneratorContext& known) {
+  GeneratorContext context = known;
+  count_checkers(color, context);
   for (int slot = 0; slot < 16; ++slot) {
     const int from = PieceList[color][slot];
     if (from < 0) continue;

@@ -36,11 +36,44 @@ inline void add_legal_move(int color, Move& move, MoveList& list) {
 struct GeneratorContext {
   int king;       // square of the mover's King
   bool in_check;  // the King is attacked now
+  int checkers;   // when in check: 1 for a single checker, 2 for two or more; 0 when not yet counted
+  int checker;    // the square of the single checker
 };
 
 inline GeneratorContext generator_context(int color) {
   const int king = PieceList[color][0];
-  return {king, square_attacked(color, king) != 0};
+  return {king, square_attacked(color, king) != 0, 0, -1};
+}
+
+// Counts the pieces that attack `square` (owned by `color`), up to two, and
+// gives the square of the first one found.
+inline int count_attackers(int color, int square, int& first) {
+  const int opponent = OpponentOf[color];
+  const int ahead = square + ForwardStep[color];
+  int count = 0;
+  for (int q : {ahead - 1, ahead + 1}) {
+    if (on_board(q) && Board[q].type == Pawn && Board[q].color == opponent) {
+      if (count++ == 0) first = q;
+    }
+  }
+  for (int slot = 0; slot < 16 && count < 2; ++slot) {
+    const int a = PieceList[opponent][slot];
+    if (a < 0) continue;
+    const DirectionEntry& entry = direction(a - square);
+    if (!(entry.mask & (1 << Board[a].type))) continue;
+    int q = square + entry.step;
+    while (on_board(q) && Board[q].color == NoColor) q += entry.step;
+    if (q == a && count++ == 0) first = a;
+  }
+  return count;
+}
+
+// Completes a context that is in check with its checkers.
+inline void count_checkers(int color, GeneratorContext& context) {
+  if (context.in_check && context.checkers == 0) {
+    context.checkers = count_attackers(color, context.king, context.checker);
+    if (context.checkers > 2) context.checkers = 2;
+  }
 }
 
 inline constexpr int SliderBits = (1 << Bishop) | (1 << Rook);
@@ -65,19 +98,20 @@ inline int pin_step(int color, int from, int king) {
   return (type == Queen || type == (diagonal ? Bishop : Rook)) ? step : 0;
 }
 
-// The pin of the piece on `from` as the generators need it: when the side is
-// in check every candidate is tested by making it, so no pin is looked for.
+// The pin of the piece on `from` as the generators need it.
 inline int generator_pin(int color, int from, const GeneratorContext& context) {
-  return context.in_check ? 0 : pin_step(color, from, context.king);
+  return pin_step(color, from, context.king);
 }
 
 // True when the move would leave the mover's King attacked. Equivalent to
 // making the move and testing the King, but without making it where the
-// board makes that unnecessary: when the side is not in check, only the King's
-// own moves, en passant and a pinned piece leaving its line can expose the
-// King. `pin` is generator_pin of the move's origin.
+// board makes that unnecessary. Out of check only the King's own moves, en
+// passant and a pinned piece leaving its line can expose the King; in check a
+// move of another piece must also take the single checker or step between it
+// and the King. `pin` is generator_pin of the move's origin; a context in
+// check must have its checkers counted.
 inline bool leaves_king_attacked(int color, const Move& move, const GeneratorContext& context, int pin) {
-  if (context.in_check || move.special == -1 || (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2))) {
+  if (move.special == -1 || (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2))) {
     // A copy, so that the candidate itself can stay in registers.
     const Move copy = move;
     const GameStateBlock saved = GameState;
@@ -90,8 +124,19 @@ inline bool leaves_king_attacked(int color, const Move& move, const GeneratorCon
   // A leap never lines up with a ray through its origin, so the King's
   // destination is attacked exactly when it is attacked now.
   if (move.type == King) return square_attacked(color, move.to) != 0;
-  if (pin == 0) return false;
   const DirectionEntry& target = direction(move.to - context.king);
+  if (context.in_check) {
+    // A pinned piece can neither take the checker nor block: its line and the
+    // check's meet only on the King.
+    if (context.checkers >= 2 || pin != 0) return true;
+    if (move.to == context.checker) return false;
+    const int checker_type = Board[context.checker].type;
+    if (checker_type != Bishop && checker_type != Rook && checker_type != Queen) return true;
+    const int step = direction(context.checker - context.king).step;
+    if (!(target.mask & SliderBits) || target.step != step) return true;
+    return (move.to - context.king) / step >= (context.checker - context.king) / step;
+  }
+  if (pin == 0) return false;
   return !((target.mask & SliderBits) && target.step == pin);  // legal only along the pin line
 }
 

@@ -68,21 +68,25 @@ void gen_orthogonal_moves(int color, MoveList& list, int from, const GeneratorCo
   gen_slides(color, list, from, OrthogonalSteps, context);
 }
 
-void gen_mann_moves(int color, MoveList& list, int from) {
-  gen_mann_moves(color, list, from, generator_context(color));
+namespace {
+GeneratorContext full_context(int color) {
+  GeneratorContext context = generator_context(color);
+  count_checkers(color, context);
+  return context;
 }
+}  // namespace
+
+void gen_mann_moves(int color, MoveList& list, int from) { gen_mann_moves(color, list, from, full_context(color)); }
 
 void gen_diagonal_moves(int color, MoveList& list, int from) {
-  gen_diagonal_moves(color, list, from, generator_context(color));
+  gen_diagonal_moves(color, list, from, full_context(color));
 }
 
 void gen_orthogonal_moves(int color, MoveList& list, int from) {
-  gen_orthogonal_moves(color, list, from, generator_context(color));
+  gen_orthogonal_moves(color, list, from, full_context(color));
 }
 
-void gen_king_moves(int color, MoveList& list, int from) {
-  gen_king_moves(color, list, from, generator_context(color));
-}
+void gen_king_moves(int color, MoveList& list, int from) { gen_king_moves(color, list, from, full_context(color)); }
 
 void gen_king_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
   gen_steps(color, list, from, KingLeaps, context);

@@ -103,12 +103,12 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
     }
     if (GameState.ply >= HistorySize - 1) return e;
     // Below depth 0 the check test was skipped; the generator makes it when it needs it.
-    if (depth >= 0) generate_captures_unsorted(s, list, GeneratorContext{PieceList[s][0], in_check});
+    if (depth >= 0) generate_captures_unsorted(s, list, GeneratorContext{PieceList[s][0], in_check, 0, -1});
     else generate_captures_unsorted(s, list);
     if (list.last < 0) return e;
     best = e;
   } else {
-    generate_moves_unsorted(s, list, GeneratorContext{PieceList[s][0], in_check});
+    generate_moves_unsorted(s, list, GeneratorContext{PieceList[s][0], in_check, 0, -1});
     if (list.last < 0) {
       line.count = 0;
       return in_check ? -10000 : 0;

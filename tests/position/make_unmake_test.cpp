@@ -119,6 +119,12 @@ class MakeUnmakeTree : public ::testing::TestWithParam<TreeCase> {
         ADD_FAILURE() << here << ": ply not advanced by one";
         return false;
       }
+      // captures and pawn moves are irreversible, everything else keeps the mark
+      const int irreversible = m.type == Pawn || m.captured_type != 0 ? GameState.ply : saved.last_irreversible;
+      if (GameState.last_irreversible != irreversible) {
+        ADD_FAILURE() << here << ": last_irreversible " << GameState.last_irreversible << ", expected " << irreversible;
+        return false;
+      }
       for (int c : {White, Black})
         if (GameState.material[c] != recount_material(c)) {
           ADD_FAILURE() << here << ": material of colour " << c << " is " << GameState.material[c] << ", recount "

@@ -234,6 +234,8 @@ TEST(Evaluate, BishopAlignmentWithKingQueenAndRooks) {
       // Queen h6 and King a3 both on c1's diagonals; the Mann on e3 in between does not matter.
       {{{"c1", 'B'}, {"g1", 'K'}, {"h6", 'q'}, {"a3", 'k'}, {"e3", 'm'}}, 'b', White, 10},
       {{{"c1", 'B'}, {"g1", 'K'}, {"a3", 'r'}, {"h8", 'k'}}, 'w', White, 5},
+      // Rook slots 2 (h2, off the diagonals) and 3 (h6, on one).
+      {{{"c1", 'B'}, {"g1", 'K'}, {"h2", 'r'}, {"h6", 'r'}, {"h8", 'k'}}, 'w', White, 5},
       {{{"c1", 'B'}, {"g1", 'K'}, {"h5", 'q'}, {"h8", 'k'}}, 'w', White, 0},
       {{{"c1", 'B'}, {"g1", 'K'}, {"e3", 'm'}, {"h8", 'k'}}, 'w', White, 0},  // Manns are no targets
       {{{"c1", 'B'}, {"f1", 'B'}, {"e1", 'K'}, {"a6", 'q'}, {"h3", 'r'}, {"h8", 'k'}}, 'w', White, 10},

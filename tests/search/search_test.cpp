@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "driver/settings.h"
+#include "eval/evaluate.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
 #include "movegen/generate.h"
@@ -39,6 +44,9 @@ int search_for(int to_move, int depth, int alpha = -10000, int beta = 10000) {
   line.count = 0;
   return search(OpponentOf[to_move], depth, alpha, beta, line);
 }
+
+// Two blocks of pieces face each other: capture chains of more than fifteen plies.
+constexpr const char* CaptureFen = "4k3/8/3rqr2/2bpmpb1/2BPMPB1/3RQR2/8/4K3 w - - 0 1";
 
 // Black to move is checkmated (Rook h8, Manns b5 and d6 cover both leaps of the King on a8),
 // or stalemated with the Rook on h1.
@@ -120,6 +128,98 @@ TEST(Search, CountsQuiescenceNodesAndTableTraffic) {
   search_for(White, 2);
   EXPECT_GT(tt_hits, 0) << "the second search of the same position finds the first one's entries";
   EXPECT_LT(tt_adds, first_adds);
+}
+
+struct StandPatCase {
+  int alpha_offset, beta_offset;  // the window around the static score e
+  int budget;
+  bool at_once;  // returns e without looking at captures
+  const char* why;
+};
+
+TEST(Search, QuiescenceStandsPat) {
+  const StandPatCase cases[] = {
+      {-10, 0, DefaultTimeBudget, true, "e equal to beta is returned at once"},
+      {-500, -100, DefaultTimeBudget, true, "e above beta"},
+      {-10, 10, DefaultTimeBudget, false, "e inside the window: the captures are tried"},
+      {0, 10, DefaultTimeBudget, false, "e equal to alpha"},
+      {-10, 10, 0, true, "out of time: e inside the window is returned"},
+      {100, 200, 0, false, "out of time but e below alpha: the captures are still tried"},
+  };
+  for (const StandPatCase& c : cases) {
+    // White, a Rook down, has captures; at e equal to beta none of them may be looked at.
+    const int side = testing::setup("4k3/8/3rqr2/2bpmpb1/2BPMPB1/4QR2/8/4K3 w - - 0 1");
+    game_phase = 3;  // no noise: the static score is known in advance
+    const int e = evaluate(side);
+    ASSERT_LT(e, 0);
+    time_budget = c.budget;
+    turn_seconds = 0;
+    node_count = 0;
+    PvLine line;
+    line.count = 5;
+    const int score = search(OpponentOf[side], 0, e + c.alpha_offset, e + c.beta_offset, line);
+    if (c.at_once) {
+      EXPECT_EQ(score, e) << c.why;
+      EXPECT_EQ(node_count, 1) << c.why;
+      EXPECT_EQ(line.count, 0) << c.why;
+    } else {
+      EXPECT_GT(node_count, 1) << c.why;
+    }
+  }
+}
+
+TEST(Search, TableEntriesDecideMovesWithoutSearch) {
+  // The entry for the position after e2e4, as White's move at a depth-1 node.
+  auto seed_entry = [](int score, int bound) {
+    const Move e4 = find_move(White, "e2", "e4");
+    const GameStateBlock saved = GameState;
+    make_move(White, e4);
+    TranspositionTable[GameState.HashA] = {GameState.HashB, score, 1, White, static_cast<std::int8_t>(bound)};
+    unmake_move(White, e4);
+    GameState = saved;
+    MoveList list;
+    list.last = -1;
+    generate_moves(White, list);
+    int index = 0;
+    while (!(list.moves[index].from == square("e2") && list.moves[index].to == square("e4"))) ++index;
+    return std::pair{index, list.last + 1};
+  };
+
+  // An exact entry is the move's score: no search below it, no store.
+  testing::setup(StartFen);
+  auto [index, count] = seed_entry(777, BoundExact);
+  tt_hits = tt_adds = 0;
+  PvLine line;
+  line.count = 0;
+  EXPECT_EQ(search(Black, 1, -10000, 10000, line), 777);
+  EXPECT_EQ(tt_hits, 1);
+  EXPECT_EQ(tt_adds, count - 1);
+  ASSERT_EQ(line.count, 1) << "the line below a table hit is empty";
+  EXPECT_EQ(line.moves[1].from, square("e2"));
+  EXPECT_EQ(line.moves[1].to, square("e4"));
+
+  // A lower bound at or above beta raises alpha past beta: the move takes the
+  // entry's score without a cutoff, and every later move scores 0 unsearched.
+  testing::setup(StartFen);
+  std::tie(index, count) = seed_entry(150, BoundLower);
+  tt_hits = tt_adds = 0;
+  line.count = 0;
+  EXPECT_EQ(search(Black, 1, -10000, 100, line), 150);
+  EXPECT_EQ(tt_hits, 1);
+  EXPECT_EQ(tt_adds, index) << "only the moves before e2e4 were searched";
+  EXPECT_EQ(HistoryTable[square64(square("e4"))][square64(square("e2"))], 2) << "credited once: no cutoff";
+
+  // An upper bound below alpha's reach narrows the move's window; with alpha
+  // already at or above it the move takes the entry's score.
+  testing::setup(StartFen);
+  std::tie(index, count) = seed_entry(-9000, BoundUpper);
+  tt_hits = tt_adds = 0;
+  line.count = 0;
+  const int score = search(Black, 1, -10000, 10000, line);
+  EXPECT_GT(score, -9000);
+  EXPECT_EQ(tt_hits, 1);
+  EXPECT_EQ(tt_adds, index == 0 ? count : count - 1)
+      << "searched only when it comes first, while alpha is still below -9000";
 }
 
 TEST(Search, ThirdRepetitionAndFiftyMovesScoreZero) {
@@ -225,8 +325,6 @@ TEST(Search, LinesHoldAtMostFortyNineMoves) {
   EXPECT_EQ(target.moves[1], numbered(1));
 }
 
-// Two blocks of pieces face each other: capture chains of more than fifteen plies.
-constexpr const char* CaptureFen = "4k3/8/3rqr2/2bpmpb1/2BPMPB1/3RQR2/8/4K3 w - - 0 1";
 
 // Puts the loaded position at `ply` with a history of unrelated positions before it.
 void move_to_ply(int ply) {

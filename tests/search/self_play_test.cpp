@@ -18,18 +18,6 @@
 namespace tarvok {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 struct QuitCalled {};
 
 bool same_move(const Move& a, const Move& b) {
@@ -115,8 +103,8 @@ int count_of(const std::string& text, const std::string& what) {
 class SelfPlayGame : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(SelfPlayGame, EngineGameThroughTheGameLoop) {
-  const int depth = Sanitized ? 2 : 3;
-  const GameRecord game = self_play(GetParam(), depth, 300);
+  // Depth 3 takes about a second a game even under the address sanitizer.
+  const GameRecord game = self_play(GetParam(), 3, 300);
   ASSERT_FALSE(game.moves.empty());
   RecordProperty("plies", static_cast<int>(game.moves.size()));
   EXPECT_EQ(count_of(game.output, "\nmove "), static_cast<int>(game.moves.size()));

@@ -6,7 +6,7 @@ depth with a divide by root move; the divides are compared move by move. With
 --write the agreed divides are stored in tests/data/perft_divides.txt, which the
 test suite reads so that it needs no second engine.
 
-    tools/perft_crosscheck.py [--perft PATH] [--stockfish PATH] [--write] [--only NAME]
+    tools/perft_crosscheck.py [--perft PATH] [--stockfish PATH] [--write] [--only NAME] [--deeper K]
 
 Exit status: 0 when every divide agrees, 1 on any difference (the differing
 moves are printed), 2 when an engine cannot be run or rejects a position.
@@ -179,14 +179,19 @@ def main():
     parser.add_argument("--stockfish", default="/usr/games/fairy-stockfish", help="fairy-stockfish binary")
     parser.add_argument("--write", action="store_true", help="regenerate " + os.path.relpath(FIXTURE, REPO))
     parser.add_argument("--only", help="check only the position of this name")
+    parser.add_argument("--deeper", type=int, default=0, metavar="K",
+                        help="search K plies deeper than the fixture depths (not with --write)")
     args = parser.parse_args()
 
     positions = [p for p in POSITIONS if args.only in (None, p[0])]
     if not positions:
         print("no position named %s" % args.only)
         return 2
-    if args.write and args.only:
-        print("--write needs every position")
+    if args.write and (args.only or args.deeper):
+        print("--write needs every position at its own depth")
+        return 2
+    if not os.access(args.perft, os.X_OK):
+        print("cannot run %s: build tarvok-perft first or pass --perft" % args.perft)
         return 2
     try:
         sf = FairyStockfish(args.stockfish)
@@ -198,6 +203,7 @@ def main():
     grand_total, tarvok_seconds = 0, 0.0
     try:
         for name, fen, depth in positions:
+            depth += args.deeper
             seen = sf.fen_seen(fen)
             if not same_setup(fen, seen):
                 print("%s: Fairy-Stockfish read the FEN as %r" % (name, seen))

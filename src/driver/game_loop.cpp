@@ -134,6 +134,9 @@ void handle_sentinel(int sentinel) {
       game_over = 0;
       break;
     }
+    case SentinelPosition:
+      print_board();
+      break;
     default: break;
   }
 }
@@ -152,12 +155,13 @@ void play_turn() {
     print_board();
     if (game_phase < 3) prepare_search();
     search_go = 1;
-    if (root_search(side_to_move) == 0) {
-      write_move_line(chosen_move);
-    } else {
-      // No move to play: wait for the user instead of searching again.
-      read_command(side_to_move);
+    if (root_search(side_to_move) != 0) {
+      // No move to play (the game is over): the engine stops playing and
+      // the next turn waits for input instead of searching again.
+      force_mode = 1;
+      return;
     }
+    write_move_line(chosen_move);
   } else {
     read_command(side_to_move);
   }

@@ -70,8 +70,15 @@ void add_pawn_structure(int c) {
 int repetition_count() {
   int count = 0;
   const int key = GameState.HashA;
-  for (int p = GameState.ply; p >= GameState.last_irreversible; p -= 2)
+  for (int p = GameState.ply; p >= GameState.last_irreversible; p -= 2) {
+    // Plies past the end of the history were never recorded; the newest of
+    // them is the current position itself.
+    if (p >= HistorySize) {
+      if (p == GameState.ply) ++count;
+      continue;
+    }
     if (StateHistory[p].HashA == key) ++count;
+  }
   return count;
 }
 

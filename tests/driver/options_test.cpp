@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"-pC"}, with([](Settings& s) { s.play_both = 1; }), ""},
         OptionCase{{"-pS"}, with([](Settings& s) { s.force_mode = 1; }), ""},
         OptionCase{{"-pWC"}, with([](Settings& s) { s.computer_side = White; }), ""},
+        OptionCase{{"-pCS"}, with([](Settings& s) { s.play_both = 1; }), ""},
+        OptionCase{{"-pSW"}, with([](Settings& s) { s.force_mode = 1; }), ""},
         OptionCase{{"-pC", "-pS"}, with([](Settings& s) { s.play_both = s.force_mode = 1; }), ""},
         OptionCase{{"-pB"}, Base, ""}, OptionCase{{"-pw"}, Base, ""}, OptionCase{{"-p"}, Base, ""},
         // unknown letters are skipped, the scan goes on

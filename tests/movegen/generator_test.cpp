@@ -345,6 +345,17 @@ TEST(Generator, StartPositionHasEighteenKingAndPawnMoves) {
   EXPECT_EQ(mann.last, -1);
 }
 
+TEST(Generator, NoLegalMoveLeavesTheListEmpty) {
+  // Stalemate: the King's two leaps go to a defended pawn and to a covered square.
+  const int side = support::setup("k7/8/1P6/P7/8/8/8/4K3 b - - 0 1");
+  MoveList list;
+  list.last = -1;
+  generate_moves(side, list);
+  EXPECT_EQ(list.last, -1);
+  generate_captures(side, list);
+  EXPECT_EQ(list.last, -1);
+}
+
 TEST(Generator, BlockedPawnPushes) {
   // Something on e3 blocks both steps; something on e4 only the double step.
   int side = support::setup("4k3/8/8/8/8/4m3/4P3/4K3 w - - 0 1");
@@ -394,6 +405,10 @@ TEST(Generator, EnPassantOnlyRightAfterTheDoubleStep) {
   play(Black, "e8g7");
   play(White, "e1g2");
   EXPECT_EQ(find_move(all_moves(Black), "b4c3"), nullptr);
+
+  // Taking en passant would leave the rank open between the a5 King and the h5 Rook.
+  side = support::setup("8/8/8/K2pP2r/8/8/3R2p1/7k w - d6 0 1");
+  EXPECT_EQ(moves_from(side, sq("e5")), (std::set<std::string>{"e5e6"}));
 
   // A single step to the same square gives no en passant.
   side = support::setup("4k3/8/8/8/1p6/2P5/8/4K3 w - - 0 1");

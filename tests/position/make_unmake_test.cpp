@@ -64,10 +64,11 @@ struct PlayedMove {
   PositionSnapshot before;
   GameStateBlock saved;
 
-  PlayedMove(int c, const std::string& text) : color(c), move(find_move(c, text)), before(take_snapshot()) {
+  PlayedMove(int c, const Move& m) : color(c), move(m), before(take_snapshot()) {
     saved = GameState;
     make_move(color, move);
   }
+  PlayedMove(int c, const std::string& text) : PlayedMove(c, find_move(c, text)) {}
 
   // Takes the move back and checks that every record is as before.
   void take_back_and_compare() const {
@@ -117,6 +118,12 @@ class MakeUnmakeTree : public ::testing::TestWithParam<TreeCase> {
       }
       if (GameState.ply != saved.ply + 1) {
         ADD_FAILURE() << here << ": ply not advanced by one";
+        return false;
+      }
+      // captures and pawn moves are irreversible, everything else keeps the mark
+      const int irreversible = m.type == Pawn || m.captured_type != 0 ? GameState.ply : saved.last_irreversible;
+      if (GameState.last_irreversible != irreversible) {
+        ADD_FAILURE() << here << ": last_irreversible " << GameState.last_irreversible << ", expected " << irreversible;
         return false;
       }
       for (int c : {White, Black})
@@ -266,13 +273,16 @@ struct RightsCase {
 
 class MakeMoveRights : public ::testing::TestWithParam<RightsCase> {};
 
-// All four rights are switched on by hand, whatever the pieces, to see which ones a move clears.
+// All four rights are switched on by hand once the move is chosen, whatever the
+// pieces, to see which ones the move clears. (The generator takes a set right
+// for King and Rook at home, so it must not see these made-up rights.)
 TEST_P(MakeMoveRights, ClearedByKingRookAndCornerCaptures) {
   SCOPED_TRACE(std::string(GetParam().fen) + " " + GetParam().move);
   const int side = setup(GetParam().fen);
+  const Move move = find_move(side, GetParam().move);
   GameState.castle_short = {0, 1, 1};
   GameState.castle_long = {0, 1, 1};
-  const PlayedMove played(side, GetParam().move);
+  const PlayedMove played(side, move);
   const std::array<int, 4> rights{GameState.castle_short[White], GameState.castle_long[White], GameState.castle_short[Black],
                                   GameState.castle_long[Black]};
   EXPECT_EQ(rights, GetParam().rights_after);

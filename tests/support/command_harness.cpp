@@ -202,12 +202,21 @@ SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size) {
   if (mode & 4) options.push_back("-pW");
   if (mode & 8) options.push_back("-x");
   // A game the engine plays against itself costs a hundred times a short
-  // session, so only one first byte in sixteen asks for it.
+  // session, so only two first bytes in sixteen ask for it.
   const unsigned high = mode >> 4;
-  if (high == 15) options.push_back("-pC");
-  else if (high == 14 || high == 13) options.push_back("-pS");
-  else if (high == 12) options.push_back("-r");
-  else if (high >= 8) options.push_back("-t1");
+  if (high == 15) {
+    options.push_back("-pC");
+  } else if (high == 14) {
+    // Self-play from the first go on, from whatever position the input set up.
+    options.push_back("-pC");
+    options.push_back("-pS");
+  } else if (high == 13) {
+    options.push_back("-pS");
+  } else if (high == 12) {
+    options.push_back("-r");
+  } else if (high >= 8) {
+    options.push_back("-t1");
+  }
   std::string input = (mode & 1) ? "xboard\n" : "";
   if (size > 2) input.append(reinterpret_cast<const char*>(data + 2), size - 2);
   return run_session(options, seed, input);

@@ -51,17 +51,19 @@ TEST_P(Interrupt, WhileWaitingForInputChangesNothing) {
 TEST_P(Interrupt, DuringASearchTheMoveStillComes) {
   EngineProcess engine(TARVOK_BINARY, GetParam());
   ASSERT_TRUE(engine.started());
-  engine.send("xboard\nnew\nsd 7\ngo\n");
-  // Interrupt every 20 ms until the move line arrives.
+  engine.send("xboard\nnew\nsd 6\ngo\n");
+  // Interrupt every 5 ms until the move line arrives.
   int sent_before_move = 0;
-  for (int i = 0; i < 3000 && !engine.wait_for("\nmove ", 0.02); ++i) {
+  for (int i = 0; i < 12000 && !engine.wait_for("\nmove ", 0.005); ++i) {
     ASSERT_EQ(kill(engine.pid(), SIGINT), 0);
     ++sent_before_move;
   }
   ASSERT_NE(engine.output().find("\nmove "), std::string::npos) << engine.output();
-  EXPECT_GE(sent_before_move, 2) << "the search ended before it could be interrupted";
-  // Only one move, after the whole search: the last iteration's line comes first.
-  EXPECT_NE(engine.output().find("\n7 "), std::string::npos) << engine.output();
+  EXPECT_GE(sent_before_move, 3) << "the search ended before it could be interrupted";
+  // The search was not cut short: its depth-6 iteration came before the move.
+  const std::size_t deepest = engine.output().find("\n6 ");
+  ASSERT_NE(deepest, std::string::npos) << engine.output();
+  EXPECT_LT(deepest, engine.output().find("\nmove "));
   engine.send("ping 3\n");
   ASSERT_TRUE(engine.wait_for("pong 3", 20));
   expect_clean_exit(engine);

@@ -30,9 +30,22 @@ struct SessionQuit {};
 // The checks of the running session (the observer is a plain function pointer).
 std::string* current_failure = nullptr;
 int* current_moves = nullptr;
+// Before an engine turn: the position the search must leave as it found it.
+bool expect_unchanged = false;
+PositionSnapshot position_before_search;
+
+// The positional sums are the one part of the position a search may change.
+PositionSnapshot without_positional(PositionSnapshot snapshot) {
+  snapshot.state.positional = {0, 0, 0};
+  return snapshot;
+}
 
 std::string square_text(int square) {
-  if (square < 0 || square >= BoardSize || !on_board(square)) return "?" + std::to_string(square);
+  if (square < 0 || square >= BoardSize || !on_board(square)) {
+    std::string text = "square ";
+    text += std::to_string(square);
+    return text;
+  }
   return {static_cast<char>('a' + file_of(square)), static_cast<char>('1' + rank_of(square))};
 }
 
@@ -58,6 +71,10 @@ void observe_move(int side, const Move& move) {
   }
   if (GameState.ply < 0 || GameState.ply >= MaxGamePly) {
     fail("a move is made at ply " + std::to_string(GameState.ply) + ", beyond the game's history");
+    return;
+  }
+  if (expect_unchanged && without_positional(take_snapshot()) != without_positional(position_before_search)) {
+    fail("the search did not leave the position as it found it");
     return;
   }
   MoveList legal;
@@ -162,7 +179,10 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
       const int moves_before = report.moves_played;
       const int mover = side_to_move;
       const bool engine_turn = (play_both ? mover : computer_side) == mover && !force_mode;
+      expect_unchanged = engine_turn;
+      if (engine_turn) position_before_search = take_snapshot();
       play_turn();
+      expect_unchanged = false;
       ++report.turns;
       if (report.moves_played > moves_before && engine_turn) ++report.engine_moves;
       if (report.failure.empty()) report.failure = check_after_turn();

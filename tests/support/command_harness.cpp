@@ -239,7 +239,9 @@ SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size) {
   }
   std::string input = (mode & 1) ? "xboard\n" : "";
   if (size > 2) input.append(reinterpret_cast<const char*>(data + 2), size - 2);
-  return run_session(options, seed, input);
+  SessionLimits limits;
+  if (high >= 14) limits.depth_cap = 1;  // self-play: hundreds of searches in one session
+  return run_session(options, seed, input, limits);
 }
 
 const char* result_name(GameResult result) {

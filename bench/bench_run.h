@@ -32,10 +32,7 @@ inline int load_position(const char* fen, unsigned int seed = BenchSeed) {
   set_fixed_seed(seed);
   GameState = GameStateBlock{};
   PieceSquare = PieceSquareTable{};
-  init_hash_tables();
-  new_game();
-  init_piece_square();
-  init_directions();
+  build_new_game();
   game_phase = 0;
   const FenResult loaded = load_fen(fen);
   if (!loaded.ok) return 0;

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "eval/piece_square.h"
 #include "movegen/perft.h"
-#include "position/attack.h"
 #include "position/fen.h"
 #include "position/new_game.h"
 #include "position/random.h"
@@ -32,10 +30,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) fen += std::string(" ") + argv[i];
   }
   set_fixed_seed(1);
-  init_hash_tables();
-  new_game();
-  init_piece_square();
-  init_directions();
+  build_new_game();
   const FenResult loaded = load_fen(fen);
   if (!loaded.ok) return usage(("bad FEN: " + loaded.error).c_str());
   const auto start = std::chrono::steady_clock::now();

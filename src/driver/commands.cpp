@@ -135,10 +135,7 @@ void read_command(int side) {
       play_both = 0;
       force_mode = 0;
       game_over = 0;
-      init_hash_tables();
-      new_game();
-      init_piece_square();
-      init_directions();
+      build_new_game();
       game_start_ply = GameState.ply;
       side_to_move = White;
       regenerate(list, White);

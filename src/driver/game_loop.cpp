@@ -68,10 +68,7 @@ void start_up(int argc, char** argv) {
   show_board = 1;
   show_stats = 1;
   read_options(argc, argv);
-  init_hash_tables();
-  new_game();
-  init_piece_square();
-  init_directions();
+  build_new_game();
   game_start_ply = GameState.ply;
   side_to_move = White;
 }

@@ -5,6 +5,7 @@
 #include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
+#include "position/attack.h"
 #include "position/position.h"
 #include "position/random.h"
 #include "search/transposition.h"
@@ -45,6 +46,13 @@ void init_hash_tables() {
   tt_clear();
   fill_random_table(HashRandomA);
   fill_random_table(HashRandomB);
+}
+
+void build_new_game() {
+  init_hash_tables();
+  new_game();
+  init_piece_square();
+  init_directions();
 }
 
 void compute_hash_keys() {

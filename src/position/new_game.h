@@ -18,6 +18,10 @@ void init_hash_tables();
 // Puts the Knightmate starting position on the board and computes both keys.
 void new_game();
 
+// A new game's tables and position, as start-up and the new command build
+// them: init_hash_tables, new_game, init_piece_square, init_directions.
+void build_new_game();
+
 // Both keys from scratch: the sum over the 64 squares of the numbers for their contents.
 void compute_hash_keys();
 

@@ -18,10 +18,7 @@ void reset_engine(unsigned int seed) {
   set_fixed_seed(seed);
   GameState = GameStateBlock{};
   PieceSquare = PieceSquareTable{};
-  init_hash_tables();
-  new_game();
-  init_piece_square();
-  init_directions();
+  build_new_game();
   game_phase = 0;
 }
 

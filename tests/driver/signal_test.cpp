@@ -51,7 +51,10 @@ TEST_P(Interrupt, WhileWaitingForInputChangesNothing) {
 TEST_P(Interrupt, DuringASearchTheMoveStillComes) {
   EngineProcess engine(TARVOK_BINARY, GetParam());
   ASSERT_TRUE(engine.started());
-  engine.send("xboard\nnew\nsd 6\ngo\n");
+  // Interrupts before start-up has set up their handling would end any process.
+  engine.send("xboard\nping 1\n");
+  ASSERT_TRUE(engine.wait_for("pong 1", 20));
+  engine.send("new\nsd 6\ngo\n");
   // Interrupt every 5 ms until the move line arrives.
   int sent_before_move = 0;
   for (int i = 0; i < 12000 && !engine.wait_for("\nmove ", 0.005); ++i) {

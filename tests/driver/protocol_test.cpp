@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <iterator>
 #include <regex>
@@ -180,6 +181,18 @@ const std::set<std::string> WhiteStartMoves = {"e1d3", "e1f3", "a2a3", "a2a4", "
                                                "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
 const std::set<std::string> BlackRepliesToE4 = {"e8d6", "e8f6", "a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6",
                                                 "d7d5", "e7e6", "e7e5", "f7f6", "f7f5", "g7g6", "g7g5", "h7h6", "h7h5"};
+
+// ---------------------------------------------------------------------------
+// The harness itself: a session that never ends is killed, not waited for.
+
+TEST(TranscriptHarness, KillsAnEngineThatOutlivesItsTimeLimit) {
+  // Depth 40 from the start position takes far longer than a second.
+  const Transcript t = run_engine("sd 40\ngo\n", {}, 1.0);
+  EXPECT_TRUE(t.timed_out) << t.describe();
+  EXPECT_EQ(t.signal, SIGKILL);
+  EXPECT_FALSE(t.clean_exit());
+  EXPECT_FALSE(thinking_lines(t.lines()).empty()) << "what it wrote before is kept";
+}
 
 // ---------------------------------------------------------------------------
 // xboard protocol

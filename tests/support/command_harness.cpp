@@ -234,6 +234,10 @@ SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size) {
     options.push_back("-pS");
   } else if (high == 12) {
     options.push_back("-r");
+  } else if (high == 11) {
+    options.push_back("-S");
+  } else if (high == 10) {
+    options.push_back("-s");
   } else if (high >= 8) {
     options.push_back("-t1");
   }

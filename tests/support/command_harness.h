@@ -38,9 +38,9 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
 
 // The fuzzer's view of a byte string: byte 0 chooses the options (bit 0
 // xboard mode, bit 1 -d, bit 2 -pW, bit 3 -x; the high four bits 15 -pC,
-// 14 -pC -pS, 13 -pS, 12 -r, 8 to 11 -t1), byte 1 the seed, the rest is
-// standard input. The search depth is held at 2, at 1 when the engine plays
-// both sides.
+// 14 -pC -pS, 13 -pS, 12 -r, 11 -S, 10 -s, 8 and 9 -t1), byte 1 the seed,
+// the rest is standard input. The search depth is held at 2, at 1 when the
+// engine plays both sides.
 SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size);
 
 // While alive, file descriptor 1 writes to /dev/null.

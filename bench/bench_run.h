@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_positions.h"
+#include "driver/game_loop.h"
 #include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
@@ -28,12 +29,7 @@ namespace tarvok::bench {
 // A fresh engine (the start-up builders with a fixed seed, every setting at its default),
 // then the FEN. Returns the side to move, or 0 when the FEN is rejected.
 inline int load_position(const char* fen, unsigned int seed = BenchSeed) {
-  reset_settings();
-  set_fixed_seed(seed);
-  GameState = GameStateBlock{};
-  PieceSquare = PieceSquareTable{};
-  build_new_game();
-  game_phase = 0;
+  reset_engine(seed);
   const FenResult loaded = load_fen(fen);
   if (!loaded.ok) return 0;
   side_to_move = loaded.side_to_move;

@@ -82,13 +82,7 @@ bool parse_number(const char* text, int low, int high, int& value) {
 
 // Random legal opening moves from the start position, as typed text.
 std::vector<std::string> random_opening(std::mt19937& rng, unsigned seed) {
-  reset_settings();
-  GameState = GameStateBlock{};
-  set_fixed_seed(seed);
-  init_hash_tables();
-  new_game();
-  init_piece_square();
-  init_directions();
+  reset_engine(seed);
   std::vector<std::string> moves;
   const int plies = 2 + static_cast<int>(rng() % 5);
   int side = White;

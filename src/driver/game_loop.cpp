@@ -15,6 +15,7 @@
 #include "position/make_move.h"
 #include "position/new_game.h"
 #include "position/position.h"
+#include "position/random.h"
 #include "search/root_search.h"
 
 namespace tarvok {
@@ -71,6 +72,14 @@ void start_up(int argc, char** argv) {
   build_new_game();
   game_start_ply = GameState.ply;
   side_to_move = White;
+}
+
+void reset_engine(unsigned int seed) {
+  reset_settings();
+  set_fixed_seed(seed);
+  GameState = GameStateBlock{};
+  PieceSquare = PieceSquareTable{};
+  build_new_game();
 }
 
 bool take_back() {

@@ -22,6 +22,11 @@ void play_turn();
 // changes) when no move of this game has been played.
 bool take_back();
 
+// Every setting at its start value and a new game built with the random
+// numbers seeded from `seed` (from the clock when 0): the state of a fresh
+// process, for tests, tools and benchmarks that must repeat a run exactly.
+void reset_engine(unsigned int seed);
+
 // The most plies a game may reach: the search and the game-end test need room
 // in the 400-entry history above it.
 inline constexpr int MaxGamePly = 398;

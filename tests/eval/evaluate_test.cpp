@@ -16,7 +16,9 @@
 namespace tarvok {
 namespace {
 
-int square(const std::string& name) { return make_square(name[0] - 'a', name[1] - '1'); }
+using testing::find_move;
+using testing::play;
+using testing::square;
 
 // A FEN from a list of (square, letter) pairs; letters as in FEN (K King, M Mann, upper case White).
 std::string make_fen(const std::vector<std::pair<std::string, char>>& pieces, char side) {
@@ -266,17 +268,6 @@ TEST(Evaluate, StructuralTermsAccumulateInGameState) {
   EXPECT_LE(second - m, 4);
 }
 
-Move find_move(int color, const std::string& from, const std::string& to) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
-  for (int i = 0; i <= list.last; ++i)
-    if (list.moves[i].from == square(from) && list.moves[i].to == square(to)) return list.moves[i];
-  ADD_FAILURE() << "no legal move " << from << to;
-  return Move{};
-}
-
-void play(int color, const std::string& from, const std::string& to) { make_move(color, find_move(color, from, to)); }
 
 TEST(Evaluate, ThirdRepetitionScoresZero) {
   testing::setup("4k2r/8/8/8/8/8/8/R2QK3 w - - 0 10");

@@ -17,7 +17,7 @@
 namespace tarvok {
 namespace {
 
-int square(const std::string& name) { return make_square(name[0] - 'a', name[1] - '1'); }
+using testing::square;
 
 int distance(int a, int b) {
   const int df = std::abs(file_of(a) - file_of(b));

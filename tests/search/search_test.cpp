@@ -24,19 +24,10 @@
 namespace tarvok {
 namespace {
 
-int square(const std::string& name) { return make_square(name[0] - 'a', name[1] - '1'); }
+using testing::find_move;
+using testing::play;
+using testing::square;
 
-Move find_move(int color, const std::string& from, const std::string& to) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
-  for (int i = 0; i <= list.last; ++i)
-    if (list.moves[i].from == square(from) && list.moves[i].to == square(to)) return list.moves[i];
-  ADD_FAILURE() << "no legal move " << from << to;
-  return Move{};
-}
-
-void play(int color, const std::string& from, const std::string& to) { make_move(color, find_move(color, from, to)); }
 
 // A search of the node where `to_move` is on move.
 int search_for(int to_move, int depth, int alpha = -10000, int beta = 10000) {

@@ -2,25 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/game_loop.h"
 #include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
 #include "position/attack.h"
+#include "movegen/generate.h"
 #include "position/fen.h"
+#include "position/make_move.h"
 #include "position/new_game.h"
 #include "position/position.h"
 #include "position/random.h"
 
 namespace tarvok::testing {
 
-void reset_engine(unsigned int seed) {
-  reset_settings();
-  set_fixed_seed(seed);
-  GameState = GameStateBlock{};
-  PieceSquare = PieceSquareTable{};
-  build_new_game();
-  game_phase = 0;
-}
+void reset_engine(unsigned int seed) { tarvok::reset_engine(seed); }
 
 int setup(const std::string& fen) {
   reset_engine();
@@ -29,5 +25,19 @@ int setup(const std::string& fen) {
   side_to_move = result.side_to_move;
   return result.side_to_move;
 }
+
+int square(const std::string& name) { return make_square(name[0] - 'a', name[1] - '1'); }
+
+Move find_move(int color, const std::string& from, const std::string& to) {
+  MoveList list;
+  list.last = -1;
+  generate_moves(color, list);
+  for (int i = 0; i <= list.last; ++i)
+    if (list.moves[i].from == square(from) && list.moves[i].to == square(to)) return list.moves[i];
+  ADD_FAILURE() << "no legal move " << from << to;
+  return Move{};
+}
+
+void play(int color, const std::string& from, const std::string& to) { make_move(color, find_move(color, from, to)); }
 
 }  // namespace tarvok::testing

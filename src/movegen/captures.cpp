@@ -43,7 +43,7 @@ void captures_of(int color, MoveList& list, LazyContext& lazy) {
                        ((e == from - 1 || e == from + 1) && Board[e].color == opponent);
       if (!any) continue;
       const GeneratorContext& context = lazy.get();
-      const int pin = generator_pin(color, from, context);
+      const int pin = pin_step(color, from, context.king);
       gen_pawn_captures(color, list, from, context, pin);
       gen_en_passant(color, list, from, context, pin);
       continue;
@@ -58,7 +58,7 @@ void captures_of(int color, MoveList& list, LazyContext& lazy) {
       while (on_board(s) && Board[s].color == NoColor) s += entry.step;
       if (s != from) continue;
       const GeneratorContext& context = lazy.get();
-      if (pin < 0) pin = type == King ? 0 : generator_pin(color, from, context);
+      if (pin < 0) pin = type == King ? 0 : pin_step(color, from, context.king);
       Move move{type, Board[from].slot, from, v, Board[v].type, Board[v].slot, 0, 0};
       add_candidate(color, move, list, context, pin);
     }

@@ -11,7 +11,7 @@ namespace {
 void gen_pawn_moves(int color, MoveList& list, int from, const GeneratorContext& context) {
   const int d = ForwardStep[color];
   const int t = from + d;
-  const int pin = generator_pin(color, from, context);
+  const int pin = pin_step(color, from, context.king);
   if (Board[t].color == NoColor) {
     Move move{Pawn, Board[from].slot, from, t, 0, -1, 0, 0};
     if (rank_of(t) == PromotionRank[color]) {

@@ -72,7 +72,6 @@ inline int count_attackers(int color, int square, int& first) {
 inline void count_checkers(int color, GeneratorContext& context) {
   if (context.in_check && context.checkers == 0) {
     context.checkers = count_attackers(color, context.king, context.checker);
-    if (context.checkers > 2) context.checkers = 2;
   }
 }
 
@@ -98,26 +97,19 @@ inline int pin_step(int color, int from, int king) {
   return (type == Queen || type == (diagonal ? Bishop : Rook)) ? step : 0;
 }
 
-// The pin of the piece on `from` as the generators need it.
-inline int generator_pin(int color, int from, const GeneratorContext& context) {
-  return pin_step(color, from, context.king);
-}
-
 // True when the move would leave the mover's King attacked. Equivalent to
 // making the move and testing the King, but without making it where the
 // board makes that unnecessary. Out of check only the King's own moves, en
 // passant and a pinned piece leaving its line can expose the King; in check a
 // move of another piece must also take the single checker or step between it
-// and the King. `pin` is generator_pin of the move's origin; a context in
+// and the King. `pin` is pin_step of the move's origin; a context in
 // check must have its checkers counted.
 inline bool leaves_king_attacked(int color, const Move& move, const GeneratorContext& context, int pin) {
   if (move.special == -1 || (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2))) {
-    // A copy, so that the candidate itself can stay in registers.
-    const Move copy = move;
     const GameStateBlock saved = GameState;
-    make_move(color, copy);
+    make_move(color, move);
     const bool attacked = square_attacked(color, PieceList[color][0]) != 0;
-    unmake_move(color, copy);
+    unmake_move(color, move);
     GameState = saved;
     return attacked;
   }

@@ -20,7 +20,7 @@ template <std::size_t N>
 inline void gen_steps(int color, MoveList& list, int from, const std::array<int, N>& offsets,
                       const GeneratorContext& context) {
   Move move = start_move(from);
-  const int pin = move.type == King ? 0 : generator_pin(color, from, context);
+  const int pin = move.type == King ? 0 : pin_step(color, from, context.king);
   for (int offset : offsets) {
     const int to = from + offset;
     if (!on_board(to) || Board[to].color == color) continue;
@@ -35,7 +35,7 @@ template <std::size_t N>
 inline void gen_slides(int color, MoveList& list, int from, const std::array<int, N>& offsets,
                        const GeneratorContext& context) {
   Move move = start_move(from);
-  const int pin = generator_pin(color, from, context);
+  const int pin = pin_step(color, from, context.king);
   for (int offset : offsets) {
     int to = from + offset;
     move.captured_type = 0;

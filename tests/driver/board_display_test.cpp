@@ -20,17 +20,7 @@ std::string printed_board() {
   return ::testing::internal::GetCapturedStdout();
 }
 
-void play(int color, const std::string& text) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
-  for (int i = 0; i <= list.last; ++i)
-    if (move_text(list.moves[i]) == text) {
-      make_move(color, list.moves[i]);
-      return;
-    }
-  ADD_FAILURE() << "no legal move " << text;
-}
+using testing::play;
 
 std::string heading(int move_number) {
   return "Move No:" + std::to_string(move_number) + "\nTrans Table = " + std::to_string(GameState.HashA) +

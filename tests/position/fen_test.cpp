@@ -22,18 +22,7 @@ using testing::reset_engine;
 
 int sq(const char* name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }
 
-void play(int color, const std::string& text) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
-  for (int i = 0; i <= list.last; ++i)
-    if (move_text(list.moves[i]) == text) {
-      StateHistory[GameState.ply] = GameState;
-      make_move(color, list.moves[i]);
-      return;
-    }
-  ADD_FAILURE() << "no legal move " << text;
-}
+using testing::play;
 
 // No en-passant square is 0 after a load and -1 after a move; both mean none.
 // PieceList row 0 belongs to no colour and is never read (new_game leaves it

@@ -8,6 +8,7 @@
 #include "eval/prepare.h"
 #include "position/attack.h"
 #include "movegen/generate.h"
+#include "movegen/perft.h"
 #include "position/fen.h"
 #include "position/make_move.h"
 #include "position/new_game.h"
@@ -39,5 +40,18 @@ Move find_move(int color, const std::string& from, const std::string& to) {
 }
 
 void play(int color, const std::string& from, const std::string& to) { make_move(color, find_move(color, from, to)); }
+
+void play(int color, const std::string& text) {
+  MoveList list;
+  list.last = -1;
+  generate_moves(color, list);
+  for (int i = 0; i <= list.last; ++i)
+    if (move_text(list.moves[i]) == text) {
+      StateHistory[GameState.ply] = GameState;
+      make_move(color, list.moves[i]);
+      return;
+    }
+  ADD_FAILURE() << "no legal move " << text;
+}
 
 }  // namespace tarvok::testing

@@ -22,4 +22,8 @@ Move find_move(int color, const std::string& from, const std::string& to);
 // Plays that move with make_move.
 void play(int color, const std::string& from, const std::string& to);
 
+// Plays the legal move with this text ("e2e4", "b7b8m"), recording the position
+// in StateHistory first as the game loop does; fails the test when there is none.
+void play(int color, const std::string& text);
+
 }  // namespace tarvok::testing

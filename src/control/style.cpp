@@ -1,0 +1,7 @@
+#include "control/style.h"
+
+namespace tarvok {
+
+Style play_style = Style::Classic;
+
+}  // namespace tarvok

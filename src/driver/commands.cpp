@@ -197,6 +197,7 @@ void read_command(int side) {
         else console_error("illegal position", result.error.c_str());
         continue;
       }
+      start_set_up_game();
       side_to_move = result.side_to_move;
       game_over = 0;
       game_start_ply = GameState.ply;

@@ -55,6 +55,11 @@ void build_new_game() {
   init_directions();
 }
 
+void start_set_up_game() {
+  tt_clear();
+  init_piece_square();
+}
+
 void compute_hash_keys() {
   GameState.HashA = key_sum(HashRandomA);
   GameState.HashB = key_sum(HashRandomB);

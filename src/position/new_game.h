@@ -22,6 +22,11 @@ void new_game();
 // them: init_hash_tables, new_game, init_piece_square, init_directions.
 void build_new_game();
 
+// After a position has been set up: the transposition table emptied, the
+// HistoryTable cleared and the base piece-square tables rebuilt, as a new
+// game has them, so that nothing of an earlier game's search or phase remains.
+void start_set_up_game();
+
 // Both keys from scratch: the sum over the 64 squares of the numbers for their contents.
 void compute_hash_keys();
 

@@ -1,0 +1,77 @@
+// Sessions with the real engine binary around the commands that replace or
+// rewind the game: setboard, new and the take-backs, and what the engine does
+// next (search, perft, announcements).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "driver/transcript.h"
+
+namespace tarvok {
+namespace {
+
+using testing::run_engine;
+using testing::Transcript;
+using Lines = std::vector<std::string>;
+
+const std::string StartPosition = "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1";
+const std::regex ThinkingLine(R"(^(\d+) (-?\d+) (\d+) (\d+) ((?:[a-h][1-8][a-h][1-8] )*)$)");
+
+struct Thinking {
+  int depth;
+  int score;
+};
+
+// The searches of a session, in order: the thinking lines of each and the move it played.
+struct Search {
+  std::vector<Thinking> lines;
+  std::string move;
+};
+
+std::vector<Search> searches(const Transcript& t) {
+  std::vector<Search> found(1);
+  for (const std::string& line : t.lines()) {
+    std::smatch m;
+    if (std::regex_match(line, m, ThinkingLine)) {
+      found.back().lines.push_back({std::stoi(m[1]), std::stoi(m[2])});
+    } else if (line.rfind("move ", 0) == 0) {
+      found.back().move = line.substr(5);
+      found.emplace_back();
+    }
+  }
+  if (found.back().lines.empty()) found.pop_back();
+  return found;
+}
+
+bool contains(const Lines& lines, const std::string& wanted) {
+  return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+// ---------------------------------------------------------------- setboard
+
+TEST(SetUpPosition, StartsFromTheEvaluationStateOfANewGame) {
+  // The King hunt of the first position brings the mating phase; the start
+  // position set up after it must be searched as in a fresh process.
+  const std::string start = "set_depth 3\nsetboard " + StartPosition + "\ngo\nquit\n";
+  const Transcript fresh = run_engine(start);
+  const Transcript after =
+      run_engine("set_depth 3\nsetboard 8/8/8/3k4/8/8/4R3/4K3 w - - 0 60\ngo\n" + start.substr(12));
+  ASSERT_TRUE(fresh.clean_exit()) << fresh.describe();
+  ASSERT_TRUE(after.clean_exit()) << after.describe();
+  const std::vector<Search> expected = searches(fresh);
+  const std::vector<Search> got = searches(after);
+  ASSERT_EQ(expected.size(), 1u) << fresh.describe();
+  ASSERT_GE(got.size(), 2u) << after.describe();
+  EXPECT_EQ(got[1].move, expected[0].move) << after.output;
+  // The evaluation's noise moves scores by a few points, the phase by tens.
+  ASSERT_FALSE(got[1].lines.empty());
+  EXPECT_EQ(got[1].lines.back().depth, 3);
+  EXPECT_NEAR(got[1].lines.back().score, expected[0].lines.back().score, 5) << after.output;
+  EXPECT_NEAR(got[1].lines.front().score, expected[0].lines.front().score, 5) << after.output;
+}
+
+}  // namespace
+}  // namespace tarvok

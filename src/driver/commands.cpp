@@ -138,6 +138,7 @@ void read_command(int side) {
       build_new_game();
       game_start_ply = GameState.ply;
       side_to_move = White;
+      side = White;
       regenerate(list, White);
     } else if (command == "protover") {
       std::printf("feature setboard=1\n");

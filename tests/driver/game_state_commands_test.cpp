@@ -73,5 +73,17 @@ TEST(SetUpPosition, StartsFromTheEvaluationStateOfANewGame) {
   EXPECT_NEAR(got[1].lines.front().score, expected[0].lines.front().score, 5) << after.output;
 }
 
+// ---------------------------------------------------------------- new
+
+TEST(NewGame, PerftInTheSameInputCountsWhiteInTheNewPosition) {
+  const Transcript t = run_engine("force\ne2e4\nnew\nperft 1\nquit\n");
+  ASSERT_TRUE(t.clean_exit()) << t.describe();
+  const Lines lines = t.lines();
+  EXPECT_TRUE(contains(lines, "e2e4: 1")) << t.output;
+  EXPECT_TRUE(contains(lines, "e1f3: 1")) << t.output;
+  EXPECT_FALSE(contains(lines, "e7e5: 1")) << t.output;
+  EXPECT_TRUE(contains(lines, "Nodes: 18")) << t.output;
+}
+
 }  // namespace
 }  // namespace tarvok

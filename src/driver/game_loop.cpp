@@ -163,7 +163,9 @@ void play_turn() {
     search_go = 1;
     if (root_search(side_to_move) != 0) {
       // No move to play (the game is over): the engine stops playing and
-      // the next turn waits for input instead of searching again.
+      // the next turn waits for input instead of searching again. A set-up
+      // position can be over before any move: it is announced as after one.
+      if (!game_over) check_game_end(OpponentOf[side_to_move]);
       force_mode = 1;
       return;
     }

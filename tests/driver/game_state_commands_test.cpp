@@ -73,6 +73,32 @@ TEST(SetUpPosition, StartsFromTheEvaluationStateOfANewGame) {
   EXPECT_NEAR(got[1].lines.front().score, expected[0].lines.front().score, 5) << after.output;
 }
 
+TEST(SetUpPosition, WithoutALegalMoveGoAnnouncesTheResult) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    bool xboard;
+    Lines wanted;
+  };
+  const std::vector<Case> cases = {
+      {"mate", "k2Q4/8/8/8/8/8/8/7K b - - 1 1", false, {"computer mates"}},
+      {"mate, xboard", "k2Q4/8/8/8/8/8/8/7K b - - 1 1", true, {"computer mates", "1-0 {White mates}"}},
+      {"Black mates", "7k/8/8/8/8/8/8/K2q4 w - - 1 1", true, {"computer mates", "0-1 {Black mates}"}},
+      {"stalemate", "k7/8/3Q4/8/8/8/8/7K b - - 1 1", false, {"draw"}},
+      {"stalemate, xboard", "k7/8/3Q4/8/8/8/8/7K b - - 1 1", true, {"draw", "1/2-1/2 {Stalemate}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Transcript t =
+        run_engine(std::string(c.xboard ? "xboard\n" : "") + "setboard " + c.fen + "\ngo\nping 7\nquit\n");
+    ASSERT_TRUE(t.clean_exit()) << t.describe();
+    const Lines lines = t.lines();
+    for (const std::string& wanted : c.wanted) EXPECT_TRUE(contains(lines, wanted)) << wanted << "\n" << t.output;
+    EXPECT_TRUE(contains(lines, "pong 7")) << t.output;
+    EXPECT_TRUE(searches(t).empty() || searches(t).back().move.empty()) << "a move was played\n" << t.output;
+  }
+}
+
 // ---------------------------------------------------------------- new
 
 TEST(NewGame, PerftInTheSameInputCountsWhiteInTheNewPosition) {

@@ -87,6 +87,8 @@ bool take_back() {
   if (p <= game_start_ply || p > HistorySize - 1) return false;
   unmake_move(OpponentOf[side_to_move], move_history[p - 1]);
   GameState = StateHistory[p - 1];
+  // A game that has been taken back is no longer over.
+  game_over = 0;
   force_mode = 1;
   side_to_move = OpponentOf[side_to_move];
   print_board();

@@ -111,5 +111,25 @@ TEST(NewGame, PerftInTheSameInputCountsWhiteInTheNewPosition) {
   EXPECT_TRUE(contains(lines, "Nodes: 18")) << t.output;
 }
 
+// ---------------------------------------------------------------- take-backs
+
+TEST(TakeBack, UndoAfterTheGameEndLetsTheEnginePlayAgain) {
+  // The third repetition ends the game; two undos take the game back to
+  // before it, and go then plays a move (undo and remove alike).
+  std::string shuffle = "xboard\nforce\n";
+  for (int i = 0; i < 3; ++i) shuffle += "e1f3\ne8f6\nf3e1\nf6e8\n";
+  for (const char* back : {"undo\nundo\n", "remove\n"}) {
+    SCOPED_TRACE(back);
+    const Transcript t = run_engine(shuffle + back + "go\nping 1\nquit\n");
+    ASSERT_TRUE(t.clean_exit()) << t.describe();
+    const Lines lines = t.lines();
+    ASSERT_TRUE(contains(lines, "1/2-1/2 {3-fold repetition}")) << t.output;
+    const std::vector<Search> played = searches(t);
+    ASSERT_EQ(played.size(), 1u) << t.output;
+    EXPECT_FALSE(played[0].move.empty()) << t.output;
+    EXPECT_TRUE(contains(lines, "pong 1")) << t.output;
+  }
+}
+
 }  // namespace
 }  // namespace tarvok

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "control/settings.h"
+#include "driver/new_game_tables.h"
 #include "driver/numbers.h"
-#include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "control/settings.h"
 #include "driver/board_display.h"
 #include "driver/commands.h"
 #include "driver/game_end.h"
+#include "driver/new_game_tables.h"
 #include "driver/numbers.h"
-#include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
 #include "position/attack.h"

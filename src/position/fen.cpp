@@ -5,10 +5,9 @@
 #include <sstream>
 #include <vector>
 
-#include "eval/piece_square.h"
-#include "eval/prepare.h"
 #include "position/attack.h"
 #include "position/new_game.h"
+#include "position/piece_values.h"
 #include "position/position.h"
 
 namespace tarvok {
@@ -198,9 +197,7 @@ FenResult load_fen(const std::string& fen) {
   g.ply = ply;
   g.last_irreversible = ply == 0 ? 1 : ply - clock;
   g.positional = {0, 0, 0};
-  // A set-up position starts in the opening, as a new game does; the
-  // preparation before the first search finds the phase from the material.
-  game_phase = 0;
+  // A set-up position starts with the opening values, as a new game does.
   PieceValue = OpeningPieceValue;
   g.material = {0, 10, 10};
   for (int square = 0; square < BoardSize; ++square)

@@ -11,21 +11,12 @@ inline constexpr std::array<int, 3> BlockOffset{0, 0, 6};
 extern std::array<std::array<int, 128>, 16> HashRandomA;
 extern std::array<std::array<int, 128>, 16> HashRandomB;
 
-// Seeds the random numbers from the clock (or the fixed test seed), empties the
-// transposition table and draws both tables of hash random numbers.
+// Seeds the random numbers from the clock (or the fixed test seed) and draws
+// both tables of hash random numbers.
 void init_hash_tables();
 
 // Puts the Knightmate starting position on the board and computes both keys.
 void new_game();
-
-// A new game's tables and position, as start-up and the new command build
-// them: init_hash_tables, new_game, init_piece_square, init_directions.
-void build_new_game();
-
-// After a position has been set up: the transposition table emptied, the
-// HistoryTable cleared and the base piece-square tables rebuilt, as a new
-// game has them, so that nothing of an earlier game's search or phase remains.
-void start_set_up_game();
 
 // Both keys from scratch: the sum over the 64 squares of the numbers for their contents.
 void compute_hash_keys();

@@ -93,6 +93,8 @@ bool take_back() {
   if (p <= game_start_ply || p > HistorySize - 1) return false;
   unmake_move(OpponentOf[side_to_move], move_history[p - 1]);
   GameState = StateHistory[p - 1];
+  // A game that has been taken back is no longer over.
+  game_over = 0;
   force_mode = 1;
   side_to_move = OpponentOf[side_to_move];
   print_board();
@@ -224,7 +226,9 @@ void play_turn() {
         read_command(side_to_move, true);
       } else {
         // No move to play (the game is over): the engine stops playing and
-        // the next turn waits for input instead of searching again.
+        // the next turn waits for input instead of searching again. A set-up
+        // position can be over before any move: it is announced as after one.
+        if (!game_over) check_game_end(OpponentOf[side_to_move]);
         force_mode = 1;
         return;
       }

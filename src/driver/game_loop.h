@@ -18,8 +18,9 @@ void play_turn();
 // Turns until the process ends through quit or end of input.
 [[noreturn]] void game_loop();
 
-// Takes back the last played move of the current game; false (and nothing
-// changes) when no move of this game has been played.
+// Takes back the last played move of the current game, which is then no
+// longer over; false (and nothing changes) when no move of this game has been
+// played.
 bool take_back();
 
 // Every setting at its start value and a new game built with the random

@@ -212,8 +212,11 @@ void play_turn() {
   if (play_both) computer_side = side_to_move;
   if (force_mode) computer_side = OpponentOf[side_to_move];
 
+  // A move read after input stopped the engine's search is the interface's.
+  bool read_after_stop = false;
   if (analysis_mode) {
     analysis_turn();
+    read_after_stop = true;
   } else if (side_to_move == computer_side) {
     print_board();
     if (game_phase < 3) prepare_search();
@@ -222,6 +225,7 @@ void play_turn() {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);
+        read_after_stop = true;
       } else {
         // No move to play (the game is over): the engine stops playing and
         // the next turn waits for input instead of searching again.
@@ -249,7 +253,7 @@ void play_turn() {
   turn_ms = took > 0 ? took : 1;
   turn_seconds = static_cast<int>(took / 1000);
   if (turn_seconds == 0) turn_seconds = 1;
-  if (show_stats && side_to_move == computer_side) {
+  if (show_stats && side_to_move == computer_side && !read_after_stop) {
     std::printf("Nodes = %d Hits = %d Adds = %d\n", node_count, tt_hits, tt_adds);
     // A turn shorter than a second counts as one second.
     const Millis per = took > 1000 ? took : 1000;

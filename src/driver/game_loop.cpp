@@ -161,15 +161,17 @@ void update_moves_to_go() {
   interface_clock.moves_to_go = period > 0 ? period - played % period : 0;
 }
 
-// A search of the side to move under the interface's clock, reading input as it runs.
-int engine_search() {
-  update_moves_to_go();
+}  // namespace
+
+int search_under_clock() {
   begin_search_limits(turn_start);
   poll_input_during_search = true;
   const int result = root_search(side_to_move);
   poll_input_during_search = false;
   return result;
 }
+
+namespace {
 
 bool side_has_moves(int side) {
   MoveList list;
@@ -192,7 +194,7 @@ void analysis_turn() {
     interface_clock.infinite = true;
     search_go = 1;
     const Move saved_move = chosen_move;
-    engine_search();
+    search_under_clock();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;
     time_budget = saved_budget;
@@ -221,7 +223,8 @@ void play_turn() {
     print_board();
     if (game_phase < 3) prepare_search();
     search_go = 1;
-    if (engine_search() != 0) {
+    update_moves_to_go();
+    if (search_under_clock() != 0) {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);

@@ -41,7 +41,8 @@ extern Move chosen_move;
 extern Move no_move;
 
 // The ply at which the current game (or the set-up position) began; nothing
-// before it may be taken back.
+// before it may be taken back. Below 0 once a long game has dropped its
+// early plies from the history.
 extern int game_start_ply;
 
 // Every setting back to its start-up value (used at start-up and by tests).

@@ -90,7 +90,7 @@ void reset_engine(unsigned int seed) {
 
 bool take_back() {
   const int p = GameState.ply;
-  if (p <= game_start_ply || p > HistorySize - 1) return false;
+  if (p <= game_start_ply || p < 1 || p > HistorySize - 1) return false;
   unmake_move(OpponentOf[side_to_move], move_history[p - 1]);
   GameState = StateHistory[p - 1];
   // A game that has been taken back is no longer over.
@@ -98,6 +98,22 @@ bool take_back() {
   force_mode = 1;
   side_to_move = OpponentOf[side_to_move];
   print_board();
+  return true;
+}
+
+bool drop_early_history() {
+  const int dropped = GameState.last_irreversible & ~1;
+  if (dropped <= 0 || GameState.ply < dropped || GameState.ply >= HistorySize) return false;
+  for (int p = dropped; p <= GameState.ply; ++p) {
+    GameStateBlock entry = StateHistory[p];
+    entry.ply -= dropped;
+    entry.last_irreversible -= dropped;
+    StateHistory[p - dropped] = entry;
+    move_history[p - dropped] = move_history[p];
+  }
+  GameState.ply -= dropped;
+  GameState.last_irreversible -= dropped;
+  game_start_ply -= dropped;
   return true;
 }
 
@@ -137,7 +153,7 @@ void handle_sentinel(int sentinel) {
       break;
     case SentinelRemove: {
       // A move pair: the same side is to move afterwards and keeps its role.
-      if (GameState.ply - game_start_ply < 2) {
+      if (GameState.ply - (game_start_ply > 0 ? game_start_ply : 0) < 2) {
         refuse_take_back();
         break;
       }
@@ -251,7 +267,7 @@ void play_turn() {
     handle_sentinel(chosen_move.from);
     return;
   }
-  if (GameState.ply >= MaxGamePly) {
+  if (GameState.ply >= MaxGamePly && !drop_early_history()) {
     end_game_at_history_limit();
     return;
   }
@@ -274,7 +290,7 @@ void play_turn() {
   make_move(side_to_move, chosen_move);
   if (show_board) print_board();
   check_game_end(side_to_move);
-  if (GameState.ply >= MaxGamePly && !game_over) end_game_at_history_limit();
+  if (GameState.ply >= MaxGamePly && !game_over && !drop_early_history()) end_game_at_history_limit();
   side_to_move = side_to_move == White ? Black : White;
 }
 

@@ -37,6 +37,10 @@ int count_of(const std::string& text, const std::string& needle) {
 
 const std::string LimitMessage = "reached " + std::to_string(MaxGamePly) + " plies";
 
+// Kings and Manns only: every move of the game, the engine's too, is
+// reversible, so none of its plies can be dropped at the limit.
+const std::string NoPawns = "setboard 1m2k3/8/8/8/8/8/8/1M2K3 w - - 0 1\n";
+
 TEST(LongGame, ConsoleGameStopsAtTheHistoryLimit) {
   EngineProcess engine(TARVOK_BINARY, {"-d"});
   ASSERT_TRUE(engine.started());
@@ -68,7 +72,7 @@ TEST(LongGame, XboardEngineMoveReachesTheLimitAndEndsWithAResult) {
   EngineProcess engine(TARVOK_BINARY, {"-d"});
   ASSERT_TRUE(engine.started());
   // The engine itself plays the last ply the game has room for.
-  engine.send("xboard\nprotover 2\nnew\nforce\n" + shuffle_moves(0, MaxGamePly - 1) + "go\n");
+  engine.send("xboard\nprotover 2\nnew\nforce\n" + NoPawns + shuffle_moves(0, MaxGamePly - 1) + "go\n");
   ASSERT_TRUE(engine.wait_for("1/2-1/2 {", 60)) << engine.output().substr(engine.output().size() - 2000);
   const std::string& out = engine.output();
   const std::size_t move = out.find("\nmove ");
@@ -88,6 +92,26 @@ TEST(LongGame, XboardEngineMoveReachesTheLimitAndEndsWithAResult) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(count_of(engine.output(), "\nmove "), 1);
+}
+
+// A pawn move after the first hundred plies: the plies before it matter to no
+// draw rule, so at the limit they are dropped and the game goes on, far past
+// the limit, with take-backs of its recent moves and the engine's own moves.
+TEST(LongGame, APawnMoveLetsTheGameGoOnPastTheLimit) {
+  EngineProcess engine(TARVOK_BINARY, {"-d"});
+  ASSERT_TRUE(engine.started());
+  const int after_pawns = 300;  // 100 + 2 + 300 plies in all
+  engine.send("xboard\nprotover 2\nnew\nforce\n" + shuffle_moves(0, 100) + "h2h3\nh7h6\n" +
+              shuffle_moves(0, after_pawns) + "remove\n" + shuffle_moves(after_pawns - 2, 2) + "sd 2\ngo\n");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 60)) << engine.output().substr(engine.output().size() - 2000);
+  engine.send("ping 3\n");
+  ASSERT_TRUE(engine.wait_for("pong 3", 20)) << engine.output().substr(engine.output().size() - 2000);
+  EXPECT_EQ(count_of(engine.output(), LimitMessage), 0) << engine.output().substr(engine.output().size() - 2000);
+  EXPECT_EQ(count_of(engine.output(), "Illegal move"), 0) << "every move and the remove were taken";
+  engine.close_input();
+  const int status = engine.wait_exit(20);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

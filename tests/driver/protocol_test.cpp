@@ -811,8 +811,9 @@ TEST(GameEndSession, RepetitionsWithTheOtherSideToMoveDoNotCount) {
 
 TEST(GameEndSession, TheLongestGameEndsCleanly) {
   // Without draw claims the Kings can shuffle up to the history limit; the
-  // engine itself plays the last plies, searching right below the limit.
-  std::string input = "force\n";
+  // engine itself plays the last plies, searching right below the limit. With
+  // Kings and Manns only, no ply can be dropped to make room.
+  std::string input = "force\nsetboard 1m2k3/8/8/8/8/8/8/1M2K3 w - - 0 1\n";
   for (int i = 0; i < 99; ++i) input += "e1f3\ne8f6\nf3e1\nf6e8\n";
   input += "sd 3\ngo\ngo\ngo\nping 8\n";
   for (const bool xboard : {false, true}) {

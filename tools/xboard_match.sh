@@ -16,7 +16,8 @@
 #   --positions      start the games from the set-up positions in FILE
 #                    (default tools/xboard_positions.fen); xboard sends them
 #                    with setboard
-#   --opponent       fairymax (default) or sjaakii (the default with
+#   --opponent       fairymax (default; started with address randomisation off,
+#                    as it crashes otherwise) or sjaakii (the default with
 #                    --positions: Fairy-Max takes set-up positions through
 #                    xboard's edit command, and the Knightmate start position
 #                    sent that way made it exit)
@@ -69,6 +70,11 @@ for number in "$games" "$tc" "$mps" "$st"; do
   fi
 done
 
+# Debian's Fairy-Max 5.0b crashes in about half of its runs with address
+# randomisation on; setarch starts it with randomisation off.
+opponent_command="$opponent"
+[ "$opponent" != fairymax ] || opponent_command="setarch x86_64 -R /usr/games/fairymax"
+
 # --- what the match needs ---------------------------------------------------
 export PATH="$PATH:/usr/games"
 need=()
@@ -120,7 +126,7 @@ done
 # --- the match -----------------------------------------------------------------
 args=(-variant knightmate
       -fcp "$engine" -fd "$(dirname "$engine")"
-      -scp "$opponent" -sd /usr/games
+      -scp "$opponent_command" -sd /usr/games
       -mg "$games" -sgf "$pgn"
       -debug -nameOfDebugFile "$debug" -engineDebugOutput 1
       -xexit -xpopup -xponder -thinking

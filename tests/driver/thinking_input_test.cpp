@@ -197,6 +197,13 @@ TEST(Analysis, FollowsThePositionAndAnswersStatus) {
   ASSERT_FALSE(white.empty());
   EXPECT_TRUE(white.back()[4][1] == '1' || white.back()[4][1] == '2') << "White's move first: " << white.back()[4];
 
+  // Two moves that arrive together: the analysis follows both.
+  engine.send("e2e4\ne7e5\n");
+  from = engine.output().size();
+  ASSERT_TRUE(engine.wait_for("\n5 ", 10, from)) << engine.output();
+  const auto both = thinking_after(engine.output(), from);
+  EXPECT_TRUE(both.back()[4][1] == '1' || both.back()[4][1] == '2') << "White's move first: " << both.back()[4];
+
   // A new position and a new game restart it too.
   engine.send("setboard " + QueenEnPrise + "\n");
   from = engine.output().size();

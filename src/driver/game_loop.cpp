@@ -290,7 +290,8 @@ void play_turn() {
   make_move(side_to_move, chosen_move);
   if (show_board) print_board();
   check_game_end(side_to_move);
-  if (GameState.ply >= MaxGamePly && !game_over && !drop_early_history()) end_game_at_history_limit();
+  if (GameState.ply >= DropHistoryPly) drop_early_history();
+  if (GameState.ply >= MaxGamePly && !game_over) end_game_at_history_limit();
   side_to_move = side_to_move == White ? Black : White;
 }
 

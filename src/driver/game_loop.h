@@ -39,11 +39,15 @@ void reset_engine(unsigned int seed);
 // in the 400-entry history above it.
 inline constexpr int MaxGamePly = 398;
 
-// Makes room in the history of a game at MaxGamePly: the plies before the last
-// capture or pawn move (rounded down to an even number), which no draw rule
-// looks at any more, are dropped and every ply index moves down by as many.
-// Those plies can no longer be taken back (game_start_ply may then lie below
-// 0). False, and nothing changes, when there are none to drop.
+// From this ply on, a game drops the plies that no draw rule needs any more,
+// so that the search keeps room in the history above the game.
+inline constexpr int DropHistoryPly = MaxGamePly - 100;
+
+// Makes room in the history of a long game: the plies before the last capture
+// or pawn move (rounded down to an even number), which no draw rule looks at
+// any more, are dropped and every ply index moves down by as many. Those
+// plies can no longer be taken back (game_start_ply may then lie below 0).
+// False, and nothing changes, when there are none to drop.
 bool drop_early_history();
 
 void on_interrupt(int signal_number);

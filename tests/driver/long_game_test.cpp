@@ -95,8 +95,8 @@ TEST(LongGame, XboardEngineMoveReachesTheLimitAndEndsWithAResult) {
 }
 
 // A pawn move after the first hundred plies: the plies before it matter to no
-// draw rule, so at the limit they are dropped and the game goes on, far past
-// the limit, with take-backs of its recent moves and the engine's own moves.
+// draw rule, so a long game drops them and goes on past the limit, with
+// take-backs of its recent moves and the engine's own moves.
 TEST(LongGame, APawnMoveLetsTheGameGoOnPastTheLimit) {
   EngineProcess engine(TARVOK_BINARY, {"-d"});
   ASSERT_TRUE(engine.started());

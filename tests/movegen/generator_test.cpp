@@ -523,19 +523,20 @@ TEST(Generator, RookLeavingItsFileAnywhereEndsThatCastling) {
 
 // ------------------------------------------------------------------- capacity
 
-TEST(Generator, FullListDropsTheMovesBeyond207) {
-  // 214 legal moves (Fairy-Stockfish agrees); the list keeps the first 207
-  // generated and counts the other 7 as dropped.
+TEST(Generator, ListHoldsEveryMoveOfACrowdedPosition) {
+  // 214 legal moves (Fairy-Stockfish agrees), more than the 207 of the old
+  // list; none may be dropped.
   const int side = support::setup("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBMM1KB1 w - - 0 1");
   const long long dropped_before = DroppedMoves;
   MoveList list;
   list.last = -1;
   generate_moves(side, list);
-  EXPECT_EQ(list.last, MAX_MOVES - 1);
-  EXPECT_EQ(DroppedMoves - dropped_before, 214 - MAX_MOVES);
+  EXPECT_EQ(list.last + 1, 214);
+  EXPECT_EQ(DroppedMoves, dropped_before);
   const std::vector<Move> moves = list_moves(list);
   EXPECT_EQ(text_set(moves).size(), moves.size()) << "a move is listed twice";
   EXPECT_TRUE(sorted_by_compare_moves(moves));
+  EXPECT_NE(find_move(moves, "d7a7"), nullptr);
 }
 
 }  // namespace

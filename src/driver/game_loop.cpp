@@ -163,15 +163,17 @@ void update_moves_to_go() {
   interface_clock.moves_to_go = period > 0 ? period - played % period : 0;
 }
 
-// A search of the side to move under the interface's clock, reading input as it runs.
-int engine_search() {
-  update_moves_to_go();
+}  // namespace
+
+int search_under_clock() {
   begin_search_limits(turn_start);
   poll_input_during_search = true;
   const int result = root_search(side_to_move);
   poll_input_during_search = false;
   return result;
 }
+
+namespace {
 
 bool side_has_moves(int side) {
   MoveList list;
@@ -194,7 +196,7 @@ void analysis_turn() {
     interface_clock.infinite = true;
     search_go = 1;
     const Move saved_move = chosen_move;
-    engine_search();
+    search_under_clock();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;
     time_budget = saved_budget;
@@ -214,16 +216,21 @@ void play_turn() {
   if (play_both) computer_side = side_to_move;
   if (force_mode) computer_side = OpponentOf[side_to_move];
 
+  // A move read after input stopped the engine's search is the interface's.
+  bool read_after_stop = false;
   if (analysis_mode) {
     analysis_turn();
+    read_after_stop = true;
   } else if (side_to_move == computer_side) {
     print_board();
     if (game_phase < 3) prepare_search();
     search_go = 1;
-    if (engine_search() != 0) {
+    update_moves_to_go();
+    if (search_under_clock() != 0) {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);
+        read_after_stop = true;
       } else {
         // No move to play (the game is over): the engine stops playing and
         // the next turn waits for input instead of searching again. A set-up
@@ -253,7 +260,7 @@ void play_turn() {
   turn_ms = took > 0 ? took : 1;
   turn_seconds = static_cast<int>(took / 1000);
   if (turn_seconds == 0) turn_seconds = 1;
-  if (show_stats && side_to_move == computer_side) {
+  if (show_stats && side_to_move == computer_side && !read_after_stop) {
     std::printf("Nodes = %d Hits = %d Adds = %d\n", node_count, tt_hits, tt_adds);
     // A turn shorter than a second counts as one second.
     const Millis per = took > 1000 ? took : 1000;

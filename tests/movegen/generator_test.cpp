@@ -502,18 +502,30 @@ struct RookFileCase {
   const char* castling;
 };
 
-TEST(Generator, RookLeavingItsFileAnywhereEndsThatCastling) {
-  // The second Rook on the a-file (h-file) moves away: the right is gone,
-  // although King and corner Rook never moved.
-  const RookFileCase cases[] = {
+TEST(Generator, OnlyTheCornerRookLeavingEndsThatCastling) {
+  // A second Rook on the a-file (h-file) moves away: King and corner Rook
+  // never moved, so the castling stays. The corner Rook's move ends it.
+  const RookFileCase keeps[] = {
       {"4k3/8/8/8/R7/8/8/R3K3 w Q - 0 1", "a4b4", "e8g7", "e1c1"},
       {"4k3/8/8/7R/8/8/8/4K2R w K - 0 1", "h5g5", "e8c7", "e1g1"},
       {"r3k3/8/8/r7/8/8/8/4K3 b q - 0 1", "a5b5", "e1g2", "e8c8"},
+      {"4k2r/7r/8/8/8/8/8/4K3 b k - 0 1", "h7h6", "e1g2", "e8g8"},
   };
-  for (const RookFileCase& c : cases) {
+  const RookFileCase ends[] = {
+      {"4k3/8/8/8/R7/8/8/R3K3 w Q - 0 1", "a1b1", "e8g7", "e1c1"},
+      {"4k2r/8/8/8/8/8/7r/4K3 b k - 0 1", "h8h5", "e1d3", "e8g8"},
+  };
+  for (const RookFileCase& c : keeps) {
     SCOPED_TRACE(c.fen);
     const int side = support::setup(c.fen);
     ASSERT_NE(find_move(all_moves(side), c.castling), nullptr);
+    play(side, c.rook_move);
+    play(OpponentOf[side], c.reply);
+    EXPECT_NE(find_move(all_moves(side), c.castling), nullptr);
+  }
+  for (const RookFileCase& c : ends) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.rook_move);
+    const int side = support::setup(c.fen);
     play(side, c.rook_move);
     EXPECT_EQ(GameState.castle_short[side] + GameState.castle_long[side], 0);
     play(OpponentOf[side], c.reply);
@@ -524,8 +536,8 @@ TEST(Generator, RookLeavingItsFileAnywhereEndsThatCastling) {
 // ------------------------------------------------------------------- capacity
 
 TEST(Generator, ListHoldsEveryMoveOfACrowdedPosition) {
-  // 214 legal moves (Fairy-Stockfish agrees), more than the 207 of the old
-  // list; none may be dropped.
+  // 214 legal moves, more than the 207 of the old list; none may be dropped.
+  // The perft fixture "crowded-queens" holds Fairy-Stockfish's list move by move.
   const int side = support::setup("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBMM1KB1 w - - 0 1");
   const long long dropped_before = DroppedMoves;
   MoveList list;

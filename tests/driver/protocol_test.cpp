@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/game_loop.h"
 #include "driver/transcript.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
@@ -811,22 +812,23 @@ TEST(GameEndSession, RepetitionsWithTheOtherSideToMoveDoNotCount) {
 
 TEST(GameEndSession, TheLongestGameEndsCleanly) {
   // Without draw claims the Kings can shuffle up to the history limit; the
-  // engine itself plays the last plies, searching right below the limit.
+  // engine itself plays the last plies, searching right below the limit. No
+  // rule ends the game there, so no result is claimed: the engine says why it
+  // stops, to xboard as an error for the user.
+  static_assert(MaxGamePly > 2000 && (MaxGamePly - 2) % 4 == 0);
   std::string input = "force\n";
-  for (int i = 0; i < 99; ++i) input += "e1f3\ne8f6\nf3e1\nf6e8\n";
+  for (int i = 0; i < (MaxGamePly - 2) / 4; ++i) input += "e1f3\ne8f6\nf3e1\nf6e8\n";
   input += "sd 3\ngo\ngo\ngo\nping 8\n";
+  const std::string reason =
+      ": the game has reached " + std::to_string(MaxGamePly) + " plies, the longest this engine records";
   for (const bool xboard : {false, true}) {
-    const Transcript t = run_engine((xboard ? "xboard\n" : "") + input, {"-d"}, 30);
+    const Transcript t = run_engine((xboard ? "xboard\n" : "") + input, {"-d"}, 60);
     EXPECT_TRUE(t.clean_exit()) << t.describe();
     const Lines lines = t.lines();
-    const std::string ended = "Game ends: the game has reached 398 plies, the longest this engine records";
+    const std::string ended = (xboard ? "tellusererror Game too long" : "Game ends") + reason;
     EXPECT_EQ(count_of(lines, ended), 1) << t.describe();
     EXPECT_EQ(engine_moves(lines).size(), 2u);
-    if (xboard) {
-      EXPECT_TRUE(has_run(lines, {ended, "1/2-1/2 {Game too long}"})) << t.describe();
-    } else {
-      EXPECT_FALSE(contains(lines, "1/2-1/2 {Game too long}"));
-    }
+    for (const char* result : {"1-0", "0-1", "1/2-1/2"}) EXPECT_FALSE(any_starts_with(lines, result)) << t.describe();
     const auto last_move = std::find_if(lines.rbegin(), lines.rend(),
                                         [](const std::string& l) { return l.rfind("move ", 0) == 0; });
     const auto end_line = std::find(lines.rbegin(), lines.rend(), ended);

@@ -250,6 +250,28 @@ TEST(XboardSession, BadInputGetsNoErrorLines) {
   EXPECT_TRUE(contains(lines, "pong 4"));
 }
 
+TEST(XboardSession, CastlingStaysWhenASecondRookLeavesTheCornerFile) {
+  // Another Rook on the a- or h-file moves away; King and corner Rook stay at
+  // home, so the interface's castling is legal, and the Rook moves after it
+  // stand where castling put it.
+  struct Case {
+    const char* fen;
+    const char* moves;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/R7/8/8/R3K3 w Q - 0 1", "a4b4\ne8g7\ne1c1\ng7e6\nd1d5\n"},
+      {"4k3/8/8/7R/8/8/8/4K2R w K - 0 1", "h5g5\ne8c7\ne1g1\nc7e6\nf1f5\n"},
+      {"4k2r/7r/8/8/8/8/8/4K3 b k - 0 1", "h7h6\ne1g2\ne8g8\ng2e3\nf8f4\n"},
+  };
+  for (const Case& c : cases) {
+    const Transcript t = run_engine(std::string("xboard\nprotover 2\nforce\nsetboard ") + c.fen + "\n" + c.moves + "ping 2\n");
+    EXPECT_TRUE(t.clean_exit()) << t.describe();
+    const Lines lines = t.lines();
+    EXPECT_FALSE(any_starts_with(lines, "Illegal move")) << c.fen << "\n" << t.describe();
+    EXPECT_TRUE(contains(lines, "pong 2")) << t.describe();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Console play
 

@@ -191,7 +191,6 @@ SearchStop poll_input() {
   if (reader.from_memory) return SearchStop::None;
   while (fill(false)) {
   }
-  SearchStop strongest = SearchStop::None;
   for (;;) {
     const int from = reader.classified < reader.head ? reader.head : reader.classified;
     const int end = line_end(from);
@@ -199,7 +198,6 @@ SearchStop poll_input() {
     LineVerdict verdict{true, SearchStop::None};
     const bool too_long = end - from == 1 && reader.buffer[from] == TooLongMarker;
     if (classify_search_input && !too_long) verdict = classify_search_input(text_of(from, end));
-    if (static_cast<int>(verdict.stop) > static_cast<int>(strongest)) strongest = verdict.stop;
     if (verdict.keep) {
       reader.classified = end + 1;
     } else {
@@ -209,8 +207,11 @@ SearchStop poll_input() {
       reader.tail -= length;
       reader.classified = from;
     }
+    // The search returns now; the lines after this one are classified by
+    // the next search, which they may have to stop as well.
+    if (verdict.stop != SearchStop::None) return verdict.stop;
   }
-  return strongest;
+  return SearchStop::None;
 }
 
 }  // namespace tarvok

@@ -49,9 +49,12 @@ struct LineVerdict {
 // Without a classifier every line is kept and nothing stops the search.
 extern LineVerdict (*classify_search_input)(std::string_view line);
 
-// Takes in what has arrived without blocking and classifies every complete
-// line that has not been classified yet; returns the strongest stop asked for
-// by those lines. Only a descriptor source is polled.
+// Takes in what has arrived without blocking and classifies the complete
+// lines that have not been classified yet, in order, up to the first one that
+// asks for a stop; returns that stop (None when no line asks for one). The
+// lines after it wait for the next poll: a command read after the search may
+// start another search, and a later `quit` or `?` must still reach that one.
+// Only a descriptor source is polled.
 SearchStop poll_input();
 
 }  // namespace tarvok

@@ -61,7 +61,7 @@ std::vector<std::string> classified;
 LineVerdict classify_for_test(std::string_view line) {
   classified.emplace_back(line);
   if (line == "?") return {false, SearchStop::MoveNow};
-  if (line == "force") return {true, SearchStop::Abandon};
+  if (line == "force" || line == "quit") return {true, SearchStop::Abandon};
   return {true, SearchStop::None};
 }
 
@@ -72,15 +72,17 @@ TEST(InputReader, PollClassifiesEachLineOnceAndKeepsTheOrder) {
   EXPECT_EQ(poll_input(), SearchStop::None) << "nothing has arrived: the poll does not block";
   input.write_text("time 100\npin");
   EXPECT_EQ(poll_input(), SearchStop::None);
-  input.write_text("g 2\n?\notim 5\n");
+  input.write_text("g 2\n?\notim 5\nforce\nquit\n");
   EXPECT_EQ(poll_input(), SearchStop::MoveNow);
-  input.write_text("force\n");
+  EXPECT_EQ(classified, (std::vector<std::string>{"time 100", "ping 2", "?"}))
+      << "the lines after a stop wait for the next search";
   EXPECT_EQ(poll_input(), SearchStop::Abandon);
+  EXPECT_EQ(poll_input(), SearchStop::Abandon) << "quit, after force, still stops a search";
   EXPECT_EQ(poll_input(), SearchStop::None) << "a line is classified once";
-  EXPECT_EQ(classified, (std::vector<std::string>{"time 100", "ping 2", "?", "otim 5", "force"}));
+  EXPECT_EQ(classified, (std::vector<std::string>{"time 100", "ping 2", "?", "otim 5", "force", "quit"}));
   input.close_writer();
   // The kept lines come afterwards in order; the consumed ? is gone.
-  EXPECT_EQ(read_all(), (std::vector<std::string>{"time 100", "ping 2", "otim 5", "force"}));
+  EXPECT_EQ(read_all(), (std::vector<std::string>{"time 100", "ping 2", "otim 5", "force", "quit"}));
 }
 
 TEST(InputReader, MemoryTextIsReadButNeverPolled) {

@@ -1,7 +1,7 @@
 // What the engine does with input while it thinks, through the real binary:
-// `?` moves at once, quit exits at once, force stops the search without a
-// move, ping waits for the move, the end of input lets the search finish, and
-// xboard's analysis follows the position.
+// `?` moves at once, quit exits at once, the commands that change the game
+// stop the search without a move, ping waits for the move, the end of input
+// lets the search finish, and xboard's analysis follows the position.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -79,6 +79,69 @@ TEST(InputWhileThinking, ForceStopsTheSearchAndTheNextMovesAreTheInterfaces) {
   EXPECT_TRUE(exited_cleanly(engine, 3));
 }
 
+// Black to move with the white queen en prise to the pawn on e6.
+const std::string QueenEnPrise = "rmbqkbmr/pppp1ppp/4p3/3Q4/8/8/PPPPPPPP/RMB1KBMR b KQkq - 0 1";
+
+// The first move of the last move line after `from`, e.g. "e7e5".
+std::string move_after(const std::string& output, std::size_t from) {
+  const std::size_t at = output.find("\nmove ", from);
+  return at == std::string::npos ? "" : output.substr(at + 6, 4);
+}
+
+// Each command that changes the game stops the engine's search (Black's
+// answer to e2e4) without a move and then takes effect. Where the engine is
+// left to move it thinks again (`?` then plays); elsewhere a depth-2 `go`
+// shows which position and side the command left.
+TEST(InputWhileThinking, GameCommandsStopTheSearchWithoutAMoveAndTakeEffect) {
+  struct Case {
+    std::string command;
+    bool thinks_again;
+    std::string reply;  // the next move ("?2": any from the second rank); empty: not checked
+  };
+  const Case cases[] = {
+      {"new", false, "?2"},       {"undo", false, "?2"},           {"setboard " + QueenEnPrise, true, "e6d5"},
+      {"black", true, "?7"},      {"remove", true, "?7"},          {"result 1-0 {x}", false, ""},
+      {"white", false, "?7"},
+  };
+  for (const Case& c : cases) {
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send(LongSearch + "new\ne2e4\n");
+    ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+    std::size_t from = engine.output().size();
+    engine.send(c.command + "\n");
+    if (c.thinks_again) {
+      ASSERT_TRUE(engine.wait_for("\n3 ", 5, from)) << c.command << " must start a new search\n" << engine.output();
+      engine.send("?\n");
+    } else {
+      engine.send("ping 4\n");
+      ASSERT_TRUE(engine.wait_for("pong 4", 2, from)) << c.command << " must stop the search\n" << engine.output();
+      engine.send("sd 2\ngo\n");
+    }
+    ASSERT_TRUE(engine.wait_for("Nodes = ", 5, from)) << c.command << "\n" << engine.output();
+    const std::string output = engine.output();
+    EXPECT_EQ(output.find("\nmove "), output.rfind("\nmove ")) << c.command << ": the stopped search plays no move";
+    const std::string reply = move_after(output, from);
+    if (c.reply.size() == 2) {
+      EXPECT_EQ(reply[1], c.reply[1]) << c.command << ": not " << reply;
+    } else if (!c.reply.empty()) {
+      EXPECT_EQ(reply, c.reply) << c.command << "\n" << output;
+    }
+    engine.send("quit\n");
+    EXPECT_TRUE(exited_cleanly(engine, 3)) << c.command;
+  }
+}
+
+// Lines that arrive together with a stopping command reach the search that a
+// later one of them starts: here go starts one and quit must end it at once.
+TEST(InputWhileThinking, AQuitQueuedBehindARestartEndsTheNewSearch) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send(LongSearch + "go\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.send("force\ngo\nquit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3)) << engine.output();
+  EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << engine.output();
+}
+
 TEST(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
   EngineProcess engine(TARVOK_BINARY, {});
   engine.send("xboard\nst 1\ngo\n");
@@ -133,6 +196,17 @@ TEST(Analysis, FollowsThePositionAndAnswersStatus) {
   const auto white = thinking_after(engine.output(), from);
   ASSERT_FALSE(white.empty());
   EXPECT_TRUE(white.back()[4][1] == '1' || white.back()[4][1] == '2') << "White's move first: " << white.back()[4];
+
+  // A new position and a new game restart it too.
+  engine.send("setboard " + QueenEnPrise + "\n");
+  from = engine.output().size();
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
+  EXPECT_EQ(thinking_after(engine.output(), from).back()[4], "e6d5") << engine.output().substr(from);
+  engine.send("new\n");
+  from = engine.output().size();
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
+  const auto start = thinking_after(engine.output(), from);
+  EXPECT_TRUE(start.back()[4][1] == '1' || start.back()[4][1] == '2') << "White's move first: " << start.back()[4];
 
   engine.send("exit\nping 5\n");
   ASSERT_TRUE(engine.wait_for("pong 5", 3)) << engine.output();

@@ -124,7 +124,7 @@ TEST(Search, CountsQuiescenceNodesAndTableTraffic) {
 
 struct StandPatCase {
   int alpha_offset, beta_offset;  // the window around the static score e
-  int budget;
+  Millis budget;
   bool at_once;  // returns e without looking at captures
   const char* why;
 };

@@ -187,11 +187,13 @@ bool input_line_waiting() {
 
 long long input_bytes_taken() { return reader.taken; }
 
+SearchStop end_of_input_stop = SearchStop::None;
+
 SearchStop poll_input() {
   if (reader.from_memory) return SearchStop::None;
   while (fill(false)) {
   }
-  SearchStop strongest = SearchStop::None;
+  SearchStop strongest = reader.at_end ? end_of_input_stop : SearchStop::None;
   for (;;) {
     const int from = reader.classified < reader.head ? reader.head : reader.classified;
     const int end = line_end(from);

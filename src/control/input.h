@@ -49,9 +49,14 @@ struct LineVerdict {
 // Without a classifier every line is kept and nothing stops the search.
 extern LineVerdict (*classify_search_input)(std::string_view line);
 
+// What the end of input asks of a running search: nothing by default (the
+// search finishes and plays, then the engine exits); an endless search, which
+// would never finish, asks for its move at once.
+extern SearchStop end_of_input_stop;
+
 // Takes in what has arrived without blocking and classifies every complete
 // line that has not been classified yet; returns the strongest stop asked for
-// by those lines. Only a descriptor source is polled.
+// by those lines (and by the end of input). Only a descriptor source is polled.
 SearchStop poll_input();
 
 }  // namespace tarvok

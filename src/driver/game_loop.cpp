@@ -171,6 +171,16 @@ int engine_search() {
   return result;
 }
 
+}  // namespace
+
+int engine_turn_search() {
+  if (game_phase < 3) prepare_search();
+  search_go = 1;
+  return engine_search();
+}
+
+namespace {
+
 bool side_has_moves(int side) {
   MoveList list;
   list.last = -1;
@@ -216,9 +226,7 @@ void play_turn() {
     analysis_turn();
   } else if (side_to_move == computer_side) {
     print_board();
-    if (game_phase < 3) prepare_search();
-    search_go = 1;
-    if (engine_search() != 0) {
+    if (engine_turn_search() != 0) {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);

@@ -15,6 +15,12 @@ void read_options(int argc, char** argv);
 // One turn of the game loop: the engine's search or the user's input, then the move.
 void play_turn();
 
+// The engine's search of the side to move as a turn starts it: the
+// preparation before the search, then the search under the interface's clock,
+// reading input while it runs. Returns what the root search returns (0 when
+// chosen_move holds the move to play).
+int engine_turn_search();
+
 // Turns until the process ends through quit or end of input.
 [[noreturn]] void game_loop();
 

@@ -193,6 +193,7 @@ void read_command(int side, bool until_drained) {
       build_new_game();
       game_start_ply = GameState.ply;
       side_to_move = White;
+      side = White;
       regenerate(list, White);
     } else if (command == "protover") {
       std::printf("feature setboard=1 analyze=1\n");
@@ -278,6 +279,7 @@ void read_command(int side, bool until_drained) {
         else console_error("illegal position", result.error.c_str());
         continue;
       }
+      start_set_up_game();
       side_to_move = result.side_to_move;
       game_over = 0;
       game_start_ply = GameState.ply;

@@ -93,6 +93,8 @@ bool take_back() {
   if (p <= game_start_ply || p > HistorySize - 1) return false;
   unmake_move(OpponentOf[side_to_move], move_history[p - 1]);
   GameState = StateHistory[p - 1];
+  // A game that has been taken back is no longer over.
+  game_over = 0;
   force_mode = 1;
   side_to_move = OpponentOf[side_to_move];
   print_board();
@@ -161,22 +163,14 @@ void update_moves_to_go() {
   interface_clock.moves_to_go = period > 0 ? period - played % period : 0;
 }
 
-// A search of the side to move under the interface's clock, reading input as it runs.
-int engine_search() {
-  update_moves_to_go();
+}  // namespace
+
+int search_under_clock() {
   begin_search_limits(turn_start);
   poll_input_during_search = true;
   const int result = root_search(side_to_move);
   poll_input_during_search = false;
   return result;
-}
-
-}  // namespace
-
-int engine_turn_search() {
-  if (game_phase < 3) prepare_search();
-  search_go = 1;
-  return engine_search();
 }
 
 namespace {
@@ -202,7 +196,7 @@ void analysis_turn() {
     interface_clock.infinite = true;
     search_go = 1;
     const Move saved_move = chosen_move;
-    engine_search();
+    search_under_clock();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;
     time_budget = saved_budget;
@@ -222,17 +216,26 @@ void play_turn() {
   if (play_both) computer_side = side_to_move;
   if (force_mode) computer_side = OpponentOf[side_to_move];
 
+  // A move read after input stopped the engine's search is the interface's.
+  bool read_after_stop = false;
   if (analysis_mode) {
     analysis_turn();
+    read_after_stop = true;
   } else if (side_to_move == computer_side) {
     print_board();
-    if (engine_turn_search() != 0) {
+    if (game_phase < 3) prepare_search();
+    search_go = 1;
+    update_moves_to_go();
+    if (search_under_clock() != 0) {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);
+        read_after_stop = true;
       } else {
         // No move to play (the game is over): the engine stops playing and
-        // the next turn waits for input instead of searching again.
+        // the next turn waits for input instead of searching again. A set-up
+        // position can be over before any move: it is announced as after one.
+        if (!game_over) check_game_end(OpponentOf[side_to_move]);
         force_mode = 1;
         return;
       }
@@ -257,7 +260,7 @@ void play_turn() {
   turn_ms = took > 0 ? took : 1;
   turn_seconds = static_cast<int>(took / 1000);
   if (turn_seconds == 0) turn_seconds = 1;
-  if (show_stats && side_to_move == computer_side) {
+  if (show_stats && side_to_move == computer_side && !read_after_stop) {
     std::printf("Nodes = %d Hits = %d Adds = %d\n", node_count, tt_hits, tt_adds);
     // A turn shorter than a second counts as one second.
     const Millis per = took > 1000 ? took : 1000;

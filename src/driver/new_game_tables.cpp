@@ -17,4 +17,10 @@ void build_new_game() {
   init_directions();
 }
 
+void start_set_up_game() {
+  tt_clear();
+  game_phase = 0;
+  init_piece_square();
+}
+
 }  // namespace tarvok

@@ -13,6 +13,7 @@
 #include "driver/commands.h"
 #include "driver/game_loop.h"
 #include "driver/new_game_tables.h"
+#include "eval/prepare.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
 #include "position/make_move.h"
@@ -319,7 +320,9 @@ void go_command(Words& words) {
   turn_seconds = took >= 1000 ? static_cast<int>(took / 1000) : 1;
   // Nobody can stop an endless search once the input has ended.
   end_of_input_stop = limits.infinite ? SearchStop::MoveNow : SearchStop::None;
-  const int status = engine_turn_search();
+  if (game_phase < 3) prepare_search();
+  search_go = 1;
+  const int status = search_under_clock();
   end_of_input_stop = SearchStop::None;
   if (limits.infinite && stop_request != SearchStop::MoveNow) wait_for_stop();
   write_bestmove(status);

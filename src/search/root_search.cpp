@@ -109,8 +109,10 @@ int root_search(int side) {
 
     if (search_stopped) {
       // The best move so far stands; the partly searched iteration is shown
-      // when at least one of its moves was finished.
-      if (searched > 0 && show_stats) print_thinking_line(iteration_depth, best_score, now_ms() - start, best_line);
+      // when at least one of its moves was finished, unless the search was
+      // abandoned (the interface has moved on to another position).
+      if (searched > 0 && show_stats && stop_request != SearchStop::Abandon)
+        print_thinking_line(iteration_depth, best_score, now_ms() - start, best_line);
       break;
     }
     sort_root_moves(root);

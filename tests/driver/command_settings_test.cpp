@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"level 40 5 0", Year, 4, 1, 32}, LimitCase{"level 0 0:20 0", Year, 4, 0, 32},
         LimitCase{"level 40 200000 0", Year, 4, 50909, 32}, LimitCase{"level", 55000, 4, 14, 32},
         LimitCase{"level 40", 110000, 4, 28, 32},
+        // sd stays the depth limit under a clock that follows, until a new game.
+        LimitCase{"sd 4\ntime 30000", Year, 6, 7636, 4}, LimitCase{"sd 4\nlevel 40 5 0", Year, 6, 1, 4},
+        LimitCase{"sd 5\nst 10", Year, 6, 10000, 5}, LimitCase{"sd 4\nnew\ntime 30000", Year, 6, 7636, 32},
         // Commands that leave the limits alone.
         LimitCase{"otim 100", 17, 9, 17, 9}, LimitCase{"ping 3", 17, 9, 17, 9},
         LimitCase{"post", 17, 9, 17, 9}));

@@ -15,6 +15,7 @@
 #include "driver/new_game_tables.h"
 #include "eval/prepare.h"
 #include "movegen/generate.h"
+#include "position/attack.h"
 #include "position/fen.h"
 #include "position/make_move.h"
 #include "position/position.h"
@@ -178,14 +179,14 @@ void position_command(Words& words) {
   if (base == "startpos") {
     start_game_from_startpos();
   } else {
-    // Checked first so that a rejected FEN changes nothing; then set up on a new game's tables.
-    const FenResult checked = load_fen(base);
-    if (!checked.ok) {
-      info_string("error: illegal FEN (" + checked.error + "); the position is unchanged");
+    // A rejected FEN leaves the position as it was; an accepted one starts a
+    // game from a new game's phase and tables, as setboard does.
+    const FenResult loaded = load_fen(base);
+    if (!loaded.ok) {
+      info_string("error: illegal FEN (" + loaded.error + "); the position is unchanged");
       return;
     }
-    build_new_game();
-    const FenResult loaded = load_fen(base);
+    start_set_up_game();
     side_to_move = loaded.side_to_move;
     game_start_ply = GameState.ply;
     game_over = 0;
@@ -266,7 +267,11 @@ void set_clock(const GoLimits& limits) {
   interface_clock.opponent_ms = limits.time[them];
   interface_clock.increment_ms = limits.increment[us];
   interface_clock.moves_to_go = limits.moves_to_go;
-  interface_clock.move_time_ms = limits.move_time;
+  // A fixed time per move is the interface's limit for the whole turn: the
+  // search keeps the clock's safety margin of it free for the bestmove line.
+  const Millis move_time = limits.move_time;
+  if (move_time > 2 * ClockSafetyMs) interface_clock.move_time_ms = move_time - ClockSafetyMs;
+  else if (move_time >= 0) interface_clock.move_time_ms = move_time / 2;
   interface_clock.depth_limit = limits.depth;
   interface_clock.infinite = limits.infinite;
   // The classic rules as xboard's time and st give them: about a thirty-ninth
@@ -309,6 +314,17 @@ void wait_for_stop() {
 void go_command(Words& words) {
   GoLimits limits;
   if (!read_go(words, limits)) return;
+  MoveList moves;
+  moves.last = -1;
+  generate_moves(side_to_move, moves);
+  if (moves.last < 0) {
+    // Nothing to search: mated, or stalemated.
+    const bool mated = square_attacked(side_to_move, PieceList[side_to_move][0]) != 0;
+    std::printf("info depth 0 score %s\n", mated ? "mate 0" : "cp 0");
+    if (limits.infinite) wait_for_stop();
+    write_bestmove(1);
+    return;
+  }
   set_clock(limits);
   node_count = 0;
   tt_hits = 0;
@@ -318,8 +334,10 @@ void go_command(Words& words) {
   const Millis took = last_bestmove_ms >= 0 ? turn_start - last_bestmove_ms : 0;
   turn_ms = took > 0 ? took : 1;
   turn_seconds = took >= 1000 ? static_cast<int>(took / 1000) : 1;
-  // Nobody can stop an endless search once the input has ended.
-  end_of_input_stop = limits.infinite ? SearchStop::MoveNow : SearchStop::None;
+  // Nobody can stop an endless search once the input has ended; nor a search
+  // without a clock, a time or a depth, which runs until stop.
+  const bool unlimited = limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0);
+  end_of_input_stop = unlimited ? SearchStop::MoveNow : SearchStop::None;
   if (game_phase < 3) prepare_search();
   search_go = 1;
   const int status = search_under_clock();
@@ -334,8 +352,8 @@ void answer_uci() {
   std::printf("id name Tarvok KM 2.6g\n");
   std::printf("id author Corwent\n");
   std::printf("option name UCI_Variant type combo default knightmate var knightmate\n");
-  std::printf("option name Style type combo default %s var Classic var Strong\n",
-              play_style == Style::Strong ? "Strong" : "Classic");
+  std::printf("option name Style type combo default %s var classic var strong\n",
+              play_style == Style::Strong ? "strong" : "classic");
   std::printf("uciok\n");
 }
 
@@ -360,9 +378,9 @@ void setoption_command(Words& words) {
     if (!same_ignoring_case(value, "knightmate"))
       info_string("error: UCI_Variant " + value + ": this engine plays knightmate only; nothing changed");
   } else if (same_ignoring_case(name, "Style")) {
-    if (same_ignoring_case(value, "Classic")) play_style = Style::Classic;
-    else if (same_ignoring_case(value, "Strong")) play_style = Style::Strong;
-    else info_string("error: Style is Classic or Strong, not " + value + "; nothing changed");
+    if (same_ignoring_case(value, "classic")) play_style = Style::Classic;
+    else if (same_ignoring_case(value, "strong")) play_style = Style::Strong;
+    else info_string("error: Style is classic or strong, not " + value + "; nothing changed");
   } else {
     info_string("error: no option " + name + "; nothing changed");
   }

@@ -221,8 +221,8 @@ bool read_go(Words& words, GoLimits& limits) {
     long long value = 0;
     const auto number = [&](long long low) {
       if (read_number(words, value) && value >= low) return true;
-      info_string("error: go " + std::string(word) + " needs a number" + (low > 0 ? " above 0" : "") +
-                  "; not searching");
+      info_string("error: go " + std::string(word) + " needs a number" +
+                  (low > 0 ? " above 0" : low == 0 ? " of 0 or more" : "") + "; not searching");
       return false;
     };
     if (word == "wtime" || word == "btime") {
@@ -408,7 +408,7 @@ void uci_command(std::string_view line) {
   } else if (command == "stop" || command == "ponderhit" || command == "debug" || command == "register") {
     // Nothing runs to stop or to ponder on, and there is no debug output.
   } else {
-    info_string("unknown command: " + std::string(command));
+    info_string("error: unknown command " + std::string(command));
   }
 }
 

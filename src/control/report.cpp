@@ -10,6 +10,7 @@ namespace {
 
 void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line) {
   std::printf("info depth %d ", depth);
+  if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
   const int size = static_cast<int>(line.size());
   if (score >= MateShown || score <= -MateShown) {
     std::printf("score mate %d ", score > 0 ? score - MateShown : -(-score - MateShown));
@@ -32,6 +33,8 @@ void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long node
 }
 
 }  // namespace
+
+int (*legal_line_length)(std::span<const Move> line) = nullptr;
 
 int uci_move_text(const Move& move, char* text) {
   int n = 0;

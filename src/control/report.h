@@ -18,6 +18,12 @@ namespace tarvok {
 // (ClassicMate) takes the distance from the length of the line.
 void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line);
 
+// Under UCI, how many moves from the start of a thinking line are legal one
+// after another from the root position: a line can end in moves that belong to
+// another branch, and a UCI interface takes such a move for a fault. The UCI
+// front end installs it; without it the whole line is shown.
+extern int (*legal_line_length)(std::span<const Move> line);
+
 // The score the classic search gives a forced mate, and the base above which
 // a search shows a mate with its distance (100000 + moves to mate).
 inline constexpr int ClassicMate = 10000;

@@ -1,6 +1,8 @@
 #include "driver/uci.h"
 
+#include <array>
 #include <charconv>
+#include <span>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "position/fen.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "search/search.h"
 
 namespace tarvok {
 
@@ -198,6 +201,40 @@ void position_command(Words& words) {
 }
 
 // --- go ----------------------------------------------------------------------
+
+bool same_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
+
+// How many moves of the line are legal in turn from the position of the side
+// to move; the position is the same again on return.
+int legal_moves_in_line(std::span<const Move> line) {
+  // The generated moves are played, not the line's records, whose other
+  // fields may come from that other branch.
+  std::array<GameStateBlock, PvCapacity> saved;
+  std::array<Move, PvCapacity> played;
+  const int most = static_cast<int>(line.size() < saved.size() ? line.size() : saved.size());
+  int side = side_to_move;
+  int legal = 0;
+  MoveList moves;
+  for (; legal < most; ++legal) {
+    const Move& wanted = line[static_cast<std::size_t>(legal)];
+    moves.last = -1;
+    generate_moves(side, moves);
+    int found = -1;
+    for (int i = 0; i <= moves.last && found < 0; ++i)
+      if (same_move(moves.moves[i], wanted)) found = i;
+    if (found < 0) break;
+    played[static_cast<std::size_t>(legal)] = moves.moves[found];
+    saved[static_cast<std::size_t>(legal)] = GameState;
+    make_move(side, moves.moves[found]);
+    side = OpponentOf[side];
+  }
+  for (int i = legal - 1; i >= 0; --i) {
+    side = OpponentOf[side];
+    unmake_move(side, played[static_cast<std::size_t>(i)]);
+    GameState = saved[static_cast<std::size_t>(i)];
+  }
+  return legal;
+}
 
 struct GoLimits {
   Millis time[3] = {-1, -1, -1};  // by colour: wtime, btime
@@ -436,6 +473,7 @@ void uci_session() {
   show_stats = 1;
   game_over = 0;
   classify_search_input = uci_search_input;
+  legal_line_length = legal_moves_in_line;
   game_base = "startpos";
   game_moves.clear();
   last_bestmove_ms = -1;

@@ -12,8 +12,9 @@ namespace {
 constexpr std::string_view Usage =
     "Usage: tarvok [OPTION]...\n"
     "A chess engine for Knightmate: the royal King leaps like a knight, the two\n"
-    "Manns step like an orthodox king. It plays at the console (you are White)\n"
-    "and speaks the xboard/WinBoard protocol (variant knightmate).\n"
+    "Manns step like an orthodox king. It plays at the console (you are White),\n"
+    "speaks the xboard/WinBoard protocol (variant knightmate), and speaks UCI\n"
+    "when the first command is uci.\n"
     "\n"
     "  -pW          the engine plays White\n"
     "  -pC          the engine plays both sides\n"

@@ -103,19 +103,27 @@ Lines session(const std::string& commands, double timeout_seconds = 20.0) {
   return after_uciok(t);
 }
 
-// The one bestmove of the lines, checked to be among `legal`; every info line
-// has the UCI form, and the last one's line starts with the best move.
-void expect_one_legal_bestmove(const Lines& lines, const std::set<std::string>& legal) {
+// The one bestmove of the lines, legal in the position `fen` after `moves`;
+// every info line has the UCI form and a line of moves each legal in turn
+// from that position, and the last one's line starts with the best move.
+void expect_legal_search(const Lines& lines, const std::string& fen, const std::string& moves) {
   const Lines best = starting_with(lines, "bestmove ");
   ASSERT_EQ(best.size(), 1u) << joined(lines);
   const std::string move = best[0].substr(9);
-  EXPECT_TRUE(legal.count(move)) << move << " is not legal here\n" << joined(lines);
+  EXPECT_TRUE(legal_after(fen, moves).count(move)) << move << " is not legal here\n" << joined(lines);
   std::string last_pv;
   for (const std::string& line : starting_with(lines, "info ")) {
     if (line.rfind("info string", 0) == 0) continue;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, InfoLine)) << line;
-    if (m[4].matched) last_pv = m[4].str();
+    if (!m[4].matched) continue;
+    last_pv = m[4].str();
+    std::string played = moves;
+    for (const std::string& pv_move : words_of(last_pv)) {
+      if (pv_move == "pv") continue;
+      ASSERT_TRUE(legal_after(fen, played).count(pv_move)) << pv_move << " in " << line;
+      played += (played.empty() ? "" : " ") + pv_move;
+    }
   }
   ASSERT_FALSE(last_pv.empty()) << joined(lines);
   EXPECT_EQ(words_of(last_pv)[1], move) << joined(lines);
@@ -206,7 +214,7 @@ TEST(UciPosition, TheListedMovesArePlayedAndTheBestMoveIsLegalThere) {
     SCOPED_TRACE(c.name);
     const Lines lines = session(c.commands(3));
     EXPECT_TRUE(starting_with(lines, "info string").empty()) << joined(lines);
-    expect_one_legal_bestmove(lines, legal_after(c.fen_or_start(), c.moves));
+    expect_legal_search(lines, c.fen_or_start(), c.moves);
   }
 }
 
@@ -238,7 +246,7 @@ TEST(UciPosition, AnIllegalMoveEndsTheListThere) {
     const Lines info = starting_with(lines, "info string");
     ASSERT_EQ(info.size(), 1u) << joined(lines);
     EXPECT_NE(info[0].find("illegal move " + bad), std::string::npos) << info[0];
-    expect_one_legal_bestmove(lines, legal_after(c.fen_or_start(), played));
+    expect_legal_search(lines, c.fen_or_start(), played);
   }
 }
 
@@ -255,14 +263,13 @@ TEST(UciPosition, AMalformedCommandChangesNothing) {
       "position fen rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR x KQkq - 0 1",
       "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
   };
-  const std::set<std::string> legal = legal_after(Start, "e2e4 d7d5");
   for (const std::string& command : bad) {
     SCOPED_TRACE(command);
     const Lines lines = session("position startpos moves e2e4 d7d5\n" + command + "\ngo depth 2\n");
     const Lines info = starting_with(lines, "info string");
     ASSERT_EQ(info.size(), 1u) << joined(lines);
     EXPECT_NE(info[0].find("error"), std::string::npos) << info[0];
-    expect_one_legal_bestmove(lines, legal);
+    expect_legal_search(lines, Start, "e2e4 d7d5");
   }
 }
 
@@ -276,11 +283,11 @@ TEST(UciPosition, EachCommandDescribesTheWholeGame) {
       "position startpos moves d2d4\n"
       "position startpos moves d2d4 d7d5 e2e4\n"
       "go depth 2\n");
-  expect_one_legal_bestmove(lines, legal_after(Start, "d2d4 d7d5 e2e4"));
+  expect_legal_search(lines, Start, "d2d4 d7d5 e2e4");
   const Lines fresh = session("position startpos moves e2e4 e7e5\nucinewgame\ngo depth 2\n");
-  expect_one_legal_bestmove(fresh, legal_after(Start, ""));
+  expect_legal_search(fresh, Start, "");
   const Lines refen = session("position fen " + Promotion + " moves a7a8q\nposition fen " + Start + " moves e2e4\ngo depth 2\n");
-  expect_one_legal_bestmove(refen, legal_after(Start, "e2e4"));
+  expect_legal_search(refen, Start, "e2e4");
 }
 
 TEST(UciGo, AMalformedGoIsAnsweredWithAnInfoStringAndNoSearch) {
@@ -298,9 +305,27 @@ TEST(UciGo, AMalformedGoIsAnsweredWithAnInfoStringAndNoSearch) {
   }
 }
 
+// Positions from games in which the search's lines ran on into moves of
+// other branches: the lines shown stop before the first move that is not legal.
+TEST(UciGo, ThinkingLinesHoldLegalMovesOnly) {
+  const std::vector<std::string> games = {
+      "d2d4 d7d5 c1f4 e7e5 d4e5 g7g5 f4e3 g8g7 g2g3 f8e7 f1g2 c7c6 d1d4 e8g8 h2h4 d8a5 c2c3 a5d8 h4g5 d8a5 d4d3 "
+      "a5a6 h1h7 e7b4 h7g7 g8e7 c3b4 b7b6 g5g6 a6d3 e2d3 c8e6 g6f7 e7c8 g7g6 a7a5 g6e6 b8c7 e6e8 c8a7 e8e7 d5d4",
+      "d2d4 d7d5 c1f4 e7e5 d4e5 g7g5 f4e3 g8g7 g2g3 f8e7 f1g2 c7c6 d1d4 e8g8 h2h4 d8a5 c2c3 a5d8 h4g5 d8a5 d4d3 "
+      "a5a6 h1h7 e7b4 h7g7 g8e7 c3b4 b7b6 g5g6 a6d3 e2d3 c8e6 g6f7 e7c8 g7g6 a7a5 g6e6 b8c7 e6e8 c8a7 e8e7 d5d4 "
+      "e7c7 a7b5",
+      "e2e4 e7e5 d1h5 f8d6 f1c4",
+  };
+  for (const std::string& game : games) {
+    SCOPED_TRACE(game);
+    const Lines lines = session("position startpos moves " + game + "\ngo depth 6\n");
+    expect_legal_search(lines, Start, game);
+  }
+}
+
 TEST(UciGo, DepthLimitsTheIterations) {
   const Lines lines = session("position startpos moves e2e4\ngo depth 4\n");
-  expect_one_legal_bestmove(lines, legal_after(Start, "e2e4"));
+  expect_legal_search(lines, Start, "e2e4");
   int deepest = 0;
   for (const std::string& line : starting_with(lines, "info depth")) {
     std::smatch m;
@@ -332,7 +357,7 @@ TEST(UciGo, TheClockEndsTheSearchInTime) {
     const auto start = std::chrono::steady_clock::now();
     const Lines lines = session("position startpos moves " + c.moves + "\n" + c.go + "\n");
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    expect_one_legal_bestmove(lines, legal_after(Start, c.moves));
+    expect_legal_search(lines, Start, c.moves);
     for (const std::string& line : starting_with(lines, "info depth")) {
       std::smatch m;
       ASSERT_TRUE(std::regex_match(line, m, InfoLine)) << line;
@@ -374,7 +399,7 @@ TEST(UciStop, AnEndlessSearchAnswersIsreadyAndStopsWithItsBestMove) {
   EXPECT_TRUE(exited_cleanly(engine, 3));
   Transcript t;
   t.output = engine.output();
-  expect_one_legal_bestmove(after_uciok(t), legal_after(Start, "e2e4"));
+  expect_legal_search(after_uciok(t), Start, "e2e4");
   EXPECT_EQ(t.output.substr(t.output.size() - 8), "readyok\n");
 }
 
@@ -408,7 +433,7 @@ TEST(UciStop, TheEndOfInputEndsAnEndlessSearch) {
     SCOPED_TRACE(go);
     const Transcript t = run_engine("uci\nposition startpos\n" + go + "\n", {}, 20);
     ASSERT_TRUE(t.clean_exit()) << t.describe();
-    expect_one_legal_bestmove(after_uciok(t), legal_after(Start, ""));
+    expect_legal_search(after_uciok(t), Start, "");
   }
 }
 

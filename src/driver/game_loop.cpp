@@ -115,9 +115,11 @@ void refuse_take_back() {
   if (!xboard_mode) std::printf("Error (no move to take back): the game has no earlier move\n");
 }
 
+// No rule of the game ends it here, so no result is claimed: the engine stops
+// playing and says why (to an xboard interface as an error for the user).
 void end_game_at_history_limit() {
-  std::printf("Game ends: the game has reached %d plies, the longest this engine records\n", MaxGamePly);
-  if (xboard_mode) std::printf("1/2-1/2 {Game too long}\n");
+  std::printf("%s: the game has reached %d plies, the longest this engine records\n",
+              xboard_mode ? "tellusererror Game too long" : "Game ends", MaxGamePly);
   game_over = 1;
   force_mode = 1;
 }

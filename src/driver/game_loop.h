@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/move.h"
+#include "position/position.h"
 
 namespace tarvok {
 
@@ -36,8 +37,8 @@ bool take_back();
 void reset_engine(unsigned int seed);
 
 // The most plies a game may reach: the search and the game-end test need room
-// in the 400-entry history above it.
-inline constexpr int MaxGamePly = 398;
+// in the history above it.
+inline constexpr int MaxGamePly = HistorySize - 2;
 
 void on_interrupt(int signal_number);
 

@@ -14,6 +14,8 @@ int play_both = 0;
 int force_mode = 0;
 int xboard_mode = 0;
 int analysis_mode = 0;
+int uci_mode = 0;
+int command_lines_read = 0;
 int draw_claim_enabled = 1;
 int resign_enabled = 1;
 int game_over = 0;
@@ -42,6 +44,8 @@ void reset_settings() {
   force_mode = 0;
   xboard_mode = 0;
   analysis_mode = 0;
+  uci_mode = 0;
+  command_lines_read = 0;
   draw_claim_enabled = 1;
   resign_enabled = 1;
   game_over = 0;

@@ -20,6 +20,8 @@ extern int play_both;
 extern int force_mode;
 extern int xboard_mode;
 extern int analysis_mode;       // xboard analysis: endless searches, no move played
+extern int uci_mode;            // the session speaks UCI (its first command was uci)
+extern int command_lines_read;  // command lines read so far: only the first may choose UCI
 extern int draw_claim_enabled;
 extern int resign_enabled;
 extern int game_over;

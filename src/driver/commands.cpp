@@ -13,6 +13,7 @@
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
 #include "driver/search_input.h"
+#include "driver/uci.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
@@ -155,6 +156,9 @@ void read_command(int side, bool until_drained) {
     if (line[0] == '\n') continue;
     if (std::sscanf(line, "%4096s", word) != 1) continue;
     const std::string command = word;
+    // A session whose first command is uci speaks UCI from then on.
+    if (command_lines_read < INT_MAX) ++command_lines_read;
+    if (command == "uci" && command_lines_read == 1) uci_session();
 
     if (command == "list") {
       std::printf("\n");

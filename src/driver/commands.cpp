@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/style.h"
 #include "driver/numbers.h"
 #include "driver/settings.h"
 #include "eval/piece_square.h"
@@ -14,6 +15,7 @@
 #include "position/fen.h"
 #include "position/new_game.h"
 #include "position/position.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
@@ -136,14 +138,24 @@ void read_command(int side) {
       force_mode = 0;
       game_over = 0;
       build_new_game();
+      strong_new_game();
       game_start_ply = GameState.ply;
       side_to_move = White;
       regenerate(list, White);
     } else if (command == "protover") {
+      std::printf(play_style == Style::Strong ? "feature option=\"Style -combo Classic /// *Strong\"\n"
+                                               : "feature option=\"Style -combo *Classic /// Strong\"\n");
       std::printf("feature setboard=1\n");
       std::printf("feature colors=1 myname=\"Tarvok KM 2.6g\"");
       std::printf(" time=1 pause=0 ping=1 sigint=0 sigterm=0");
       std::printf(" name=1 reuse=0 variants=\"knightmate\" done=1\n");
+    } else if (command == "option") {
+      std::string value = rest_of_line(line, "option");
+      value.erase(0, value.find_first_not_of(" \t"));
+      value.erase(value.find_last_not_of(" \t") + 1);
+      if (value == "Style=Strong") play_style = Style::Strong;
+      else if (value == "Style=Classic") play_style = Style::Classic;
+      else console_error("unknown option", value.c_str());
     } else if (command == "force") {
       force_mode = 1;
     } else if (command == "quit") {

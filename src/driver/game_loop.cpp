@@ -3,7 +3,9 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
+#include "control/style.h"
 #include "driver/board_display.h"
 #include "driver/commands.h"
 #include "driver/game_end.h"
@@ -17,12 +19,25 @@
 #include "position/position.h"
 #include "position/random.h"
 #include "search/root_search.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
 void (*move_observer)(int side, const Move& move) = nullptr;
 
 void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
+
+namespace {
+
+// The options spelt out: --style=strong and --style=classic.
+void read_long_option(const char* arg) {
+  const std::string text = arg;
+  if (text == "--style=strong") play_style = Style::Strong;
+  else if (text == "--style=classic") play_style = Style::Classic;
+  else std::printf("Error (unknown option): %s (the style is --style=classic or --style=strong)\n", arg);
+}
+
+}  // namespace
 
 void read_options(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -49,6 +64,7 @@ void read_options(int argc, char** argv) {
         else if (arg[2] == 'S') force_mode = 1;
         break;
       case 'x': std::signal(SIGINT, SIG_IGN); break;
+      case '-': read_long_option(arg); break;
       default: break;
     }
   }
@@ -68,8 +84,10 @@ void start_up(int argc, char** argv) {
   std::printf("\n");
   show_board = 1;
   show_stats = 1;
+  play_style = Style::Classic;
   read_options(argc, argv);
   build_new_game();
+  strong_new_game();
   game_start_ply = GameState.ply;
   side_to_move = White;
 }
@@ -80,6 +98,7 @@ void reset_engine(unsigned int seed) {
   GameState = GameStateBlock{};
   PieceSquare = PieceSquareTable{};
   build_new_game();
+  strong_new_game();
 }
 
 bool take_back() {
@@ -159,9 +178,15 @@ void play_turn() {
 
   if (side_to_move == computer_side) {
     print_board();
-    if (game_phase < 3) prepare_search();
-    search_go = 1;
-    if (root_search(side_to_move) != 0) {
+    int status;
+    if (play_style == Style::Strong) {
+      status = strong_root_search(side_to_move);
+    } else {
+      if (game_phase < 3) prepare_search();
+      search_go = 1;
+      status = root_search(side_to_move);
+    }
+    if (status != 0) {
       // No move to play (the game is over): the engine stops playing and
       // the next turn waits for input instead of searching again.
       force_mode = 1;

@@ -1,5 +1,7 @@
 #include "driver/settings.h"
 
+#include "control/style.h"
+
 namespace tarvok {
 
 int time_budget = DefaultTimeBudget;
@@ -46,6 +48,7 @@ void reset_settings() {
   tt_adds = 0;
   turn_seconds = 0;
   game_start_ply = 0;
+  play_style = Style::Classic;
 }
 
 }  // namespace tarvok

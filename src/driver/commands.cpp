@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/search_limits.h"
 #include "control/style.h"
 #include "driver/numbers.h"
 #include "driver/settings.h"
@@ -56,6 +57,23 @@ bool read_after_word(const char* line, int& value) {
 int budget_from_clock(int clock) {
   const long long budget = static_cast<long long>(clock) * 14 / 55000;
   return budget < 0 ? 0 : static_cast<int>(budget);
+}
+
+// The clock in milliseconds for the strong style's time plan.
+int level_moves = 0;
+
+void note_level(const char* line) {
+  int moves = 0;
+  char base[32] = "";
+  double increment = 0;
+  if (std::sscanf(line, "level %d %31s %lf", &moves, base, &increment) < 2) return;
+  level_moves = moves < 0 ? 0 : moves;
+  interface_clock.increment_ms = static_cast<Millis>(increment * 1000);
+}
+
+void note_interface_clock(int centiseconds) {
+  interface_clock.remaining_ms = static_cast<Millis>(centiseconds) * 10;
+  interface_clock.moves_to_go = level_moves > 0 ? level_moves - (GameState.ply / 2) % level_moves : 0;
 }
 
 int promotion_choice(char c) {
@@ -182,6 +200,7 @@ void read_command(int side) {
       read_after_literal(line, "time", clock);
       max_depth = 32;
       time_budget = budget_from_clock(clock);
+      note_interface_clock(clock);
     } else if (command == "level") {
       int moves = 0;
       int base = time_budget;
@@ -192,6 +211,7 @@ void read_command(int side) {
       }
       time_budget = budget_from_clock(base);
       max_depth = 32;
+      note_level(line);
     } else if (command == "sd") {
       read_after_literal(line, "sd", max_depth);
       time_budget = DefaultTimeBudget;

@@ -16,6 +16,8 @@
 
 namespace tarvok {
 
+strong::SearchSummary strong::LastSearch;
+
 namespace {
 
 using namespace strong;
@@ -112,6 +114,7 @@ int strong_root_search(int side) {
     }
   }
 
+  LastSearch = SearchSummary{};
   Move best_move = root.moves[0];
   int previous_score = 0;
   const int last_depth = depth_limit();
@@ -144,6 +147,7 @@ int strong_root_search(int side) {
     if (Control.stopped) break;
 
     previous_score = result.score;
+    LastSearch = {depth, result.score, Control.nodes};
     const Millis elapsed = now_ms() - start;
     if (show_stats)
       print_thinking_line(depth, result.score, elapsed, Control.nodes, PrincipalLine[0].data(), PrincipalLength[0]);

@@ -11,4 +11,14 @@ int strong_root_search(int side);
 // Forgets everything the strong search learnt in the previous game.
 void strong_new_game();
 
+namespace strong {
+// What the last strong search found in its last completed iteration.
+struct SearchSummary {
+  int depth = 0;
+  int score = 0;  // the search's own score (mate scores count plies from the root)
+  long long nodes = 0;
+};
+extern SearchSummary LastSearch;
+}  // namespace strong
+
 }  // namespace tarvok

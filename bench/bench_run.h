@@ -11,11 +11,11 @@
 #include <string>
 
 #include "bench_positions.h"
+#include "control/move.h"
+#include "control/settings.h"
 #include "driver/game_loop.h"
-#include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
-#include "movegen/move.h"
 #include "movegen/perft.h"
 #include "position/attack.h"
 #include "position/fen.h"

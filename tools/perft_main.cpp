@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "driver/new_game_tables.h"
 #include "movegen/perft.h"
 #include "position/fen.h"
 #include "position/new_game.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "control/settings.h"
 #include "driver/game_loop.h"
-#include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "position/position.h"
 
 namespace tarvok {

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "control/search_limits.h"
+#include "control/settings.h"
 #include "control/style.h"
+#include "driver/new_game_tables.h"
 #include "driver/numbers.h"
-#include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
@@ -16,7 +17,6 @@
 #include "position/fen.h"
 #include "position/new_game.h"
 #include "position/position.h"
-#include "strong/root_search.h"
 
 namespace tarvok {
 
@@ -156,8 +156,7 @@ void read_command(int side) {
       force_mode = 0;
       game_over = 0;
       build_new_game();
-      strong_new_game();
-      game_start_ply = GameState.ply;
+          game_start_ply = GameState.ply;
       side_to_move = White;
       regenerate(list, White);
     } else if (command == "protover") {

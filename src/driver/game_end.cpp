@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "eval/evaluate.h"
 #include "movegen/generate.h"
 #include "position/attack.h"

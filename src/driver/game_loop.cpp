@@ -5,12 +5,13 @@
 #include <ctime>
 #include <string>
 
+#include "control/settings.h"
 #include "control/style.h"
 #include "driver/board_display.h"
 #include "driver/commands.h"
 #include "driver/game_end.h"
+#include "driver/new_game_tables.h"
 #include "driver/numbers.h"
-#include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
 #include "position/attack.h"
@@ -87,7 +88,6 @@ void start_up(int argc, char** argv) {
   play_style = Style::Classic;
   read_options(argc, argv);
   build_new_game();
-  strong_new_game();
   game_start_ply = GameState.ply;
   side_to_move = White;
 }
@@ -98,7 +98,6 @@ void reset_engine(unsigned int seed) {
   GameState = GameStateBlock{};
   PieceSquare = PieceSquareTable{};
   build_new_game();
-  strong_new_game();
 }
 
 bool take_back() {

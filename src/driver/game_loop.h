@@ -1,7 +1,7 @@
 // Start-up and the game loop.
 #pragma once
 
-#include "movegen/move.h"
+#include "control/move.h"
 
 namespace tarvok {
 

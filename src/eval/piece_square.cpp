@@ -1,13 +1,11 @@
 #include "eval/piece_square.h"
 
-#include "position/types.h"
+#include "control/types.h"
+#include "movegen/history.h"
 
 namespace tarvok {
 
 PieceSquareTable PieceSquareBase{};
-PieceSquareTable PieceSquare{};
-std::array<int, 7> PieceValue = OpeningPieceValue;
-std::array<std::array<int, 64>, 64> HistoryTable{};
 
 namespace {
 // By type (Pawn .. King) and rank counted from the owner's side.

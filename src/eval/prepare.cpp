@@ -1,8 +1,9 @@
 #include "eval/prepare.h"
 
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"
+#include "movegen/history.h"
 #include "position/position.h"
 
 namespace tarvok {

@@ -1,8 +1,8 @@
 // The capture generator of the quiescence search.
 #pragma once
 
+#include "control/move.h"
 #include "movegen/legality.h"
-#include "movegen/move.h"
 
 namespace tarvok {
 

@@ -1,8 +1,8 @@
 // The move generator: all legal moves of one side, sorted for the search.
 #pragma once
 
+#include "control/move.h"
 #include "movegen/legality.h"
-#include "movegen/move.h"
 
 namespace tarvok {
 

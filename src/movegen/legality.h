@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "eval/piece_square.h"
-#include "movegen/move.h"
+#include "control/move.h"
+#include "movegen/history.h"
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/position.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "movegen/move.h"
+#include "control/move.h"
 
 namespace tarvok {
 

@@ -1,8 +1,8 @@
 // Candidate moves of the Mann, the sliders and the leaping King (with castling).
 #pragma once
 
+#include "control/move.h"
 #include "movegen/legality.h"
-#include "movegen/move.h"
 
 namespace tarvok {
 

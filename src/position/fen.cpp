@@ -5,9 +5,9 @@
 #include <sstream>
 #include <vector>
 
-#include "eval/piece_square.h"
 #include "position/attack.h"
 #include "position/new_game.h"
+#include "position/piece_values.h"
 #include "position/position.h"
 
 namespace tarvok {

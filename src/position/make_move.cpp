@@ -1,7 +1,7 @@
 #include "position/make_move.h"
 
-#include "eval/piece_square.h"
 #include "position/new_game.h"
+#include "position/piece_values.h"
 #include "position/position.h"
 
 namespace tarvok {

@@ -1,7 +1,7 @@
 // Playing and taking back one move on the global position.
 #pragma once
 
-#include "movegen/move.h"
+#include "control/move.h"
 
 namespace tarvok {
 

@@ -2,13 +2,10 @@
 
 #include <ctime>
 
-#include "driver/settings.h"
-#include "eval/piece_square.h"
-#include "eval/prepare.h"
-#include "position/attack.h"
+#include "control/settings.h"
+#include "position/piece_values.h"
 #include "position/position.h"
 #include "position/random.h"
-#include "search/transposition.h"
 
 namespace tarvok {
 
@@ -43,16 +40,8 @@ constexpr std::array<int, 8> BackRankSlot{2, 6, 4, 1, 0, 5, 7, 3};
 void init_hash_tables() {
   unsigned int seed = fixed_seed() != 0 ? fixed_seed() : static_cast<unsigned int>(std::time(nullptr));
   engine_srand(seed);
-  tt_clear();
   fill_random_table(HashRandomA);
   fill_random_table(HashRandomB);
-}
-
-void build_new_game() {
-  init_hash_tables();
-  new_game();
-  init_piece_square();
-  init_directions();
 }
 
 void compute_hash_keys() {
@@ -66,7 +55,6 @@ void new_game() {
   no_move.to = -1;
   GameState.HashA = 0;
   GameState.HashB = 0;
-  game_phase = 0;
   Board.fill(EmptySquare);
   for (int color : {White, Black}) {
     int back = color == White ? 0 : 7;

@@ -11,16 +11,12 @@ inline constexpr std::array<int, 3> BlockOffset{0, 0, 6};
 extern std::array<std::array<int, 128>, 16> HashRandomA;
 extern std::array<std::array<int, 128>, 16> HashRandomB;
 
-// Seeds the random numbers from the clock (or the fixed test seed), empties the
-// transposition table and draws both tables of hash random numbers.
+// Seeds the random numbers from the clock (or the fixed test seed) and draws
+// both tables of hash random numbers.
 void init_hash_tables();
 
 // Puts the Knightmate starting position on the board and computes both keys.
 void new_game();
-
-// A new game's tables and position, as start-up and the new command build
-// them: init_hash_tables, new_game, init_piece_square, init_directions.
-void build_new_game();
 
 // Both keys from scratch: the sum over the 64 squares of the numbers for their contents.
 void compute_hash_keys();

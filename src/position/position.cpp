@@ -7,6 +7,7 @@ std::array<std::array<int, 16>, 3> PieceList{};
 std::array<std::array<int, 8>, 3> PawnsPerFile{};
 GameStateBlock GameState{};
 std::array<GameStateBlock, HistorySize> StateHistory{};
+std::array<Move, HistorySize> move_history{};
 SquareRecord EmptySquare{0, -1, 0};
 
 PositionSnapshot take_snapshot() { return {Board, PieceList, PawnsPerFile, GameState}; }

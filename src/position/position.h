@@ -1,10 +1,11 @@
 // The one global position: board, piece lists, pawn counts, the GameState block
-// and the history of GameState snapshots.
+// and the per-ply history of GameState snapshots and played moves.
 #pragma once
 
 #include <array>
 
-#include "position/types.h"
+#include "control/move.h"
+#include "control/types.h"
 
 namespace tarvok {
 
@@ -47,6 +48,8 @@ extern std::array<std::array<int, 16>, 3> PieceList;
 extern std::array<std::array<int, 8>, 3> PawnsPerFile;
 extern GameStateBlock GameState;
 extern std::array<GameStateBlock, HistorySize> StateHistory;
+// move_history[p]: the move played from the position whose ply was p.
+extern std::array<Move, HistorySize> move_history;
 extern SquareRecord EmptySquare;
 
 // A copy of every record of the position, for tests and tools that must check

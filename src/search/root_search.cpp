@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "movegen/generate.h"
 #include "position/make_move.h"
 #include "position/position.h"

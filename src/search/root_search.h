@@ -1,7 +1,7 @@
 // The root search: iterative deepening with aspiration windows and a time budget.
 #pragma once
 
-#include "movegen/move.h"
+#include "control/move.h"
 
 namespace tarvok {
 

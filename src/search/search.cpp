@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "eval/evaluate.h"
 #include "eval/piece_square.h"
 #include "movegen/captures.h"
 #include "movegen/generate.h"
+#include "movegen/history.h"
 #include "movegen/legality.h"
-#include "position/new_game.h"
 #include "position/attack.h"
 #include "position/make_move.h"
+#include "position/new_game.h"
 #include "position/position.h"
 #include "search/transposition.h"
 

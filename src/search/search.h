@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "movegen/move.h"
+#include "control/move.h"
 
 namespace tarvok {
 

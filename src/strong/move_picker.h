@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "movegen/move.h"
+#include "control/move.h"
 #include "strong/ordering_memory.h"
 #include "strong/table.h"
 

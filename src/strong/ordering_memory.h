@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "movegen/move.h"
-#include "position/types.h"
+#include "control/move.h"
+#include "control/types.h"
 #include "strong/score.h"
 #include "strong/table.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "control/search_limits.h"
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "movegen/generate.h"
 #include "position/attack.h"
 #include "position/make_move.h"

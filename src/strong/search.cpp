@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "control/search_limits.h"
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "movegen/captures.h"
 #include "movegen/generate.h"
 #include "position/attack.h"

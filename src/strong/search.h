@@ -5,7 +5,7 @@
 #include <array>
 
 #include "control/clock.h"
-#include "movegen/move.h"
+#include "control/move.h"
 #include "strong/score.h"
 
 namespace tarvok::strong {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "movegen/move.h"
-#include "position/types.h"
+#include "control/move.h"
+#include "control/types.h"
 
 namespace tarvok::strong {
 

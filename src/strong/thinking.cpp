@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "strong/score.h"
 
 namespace tarvok::strong {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "control/clock.h"
-#include "movegen/move.h"
+#include "control/move.h"
 
 namespace tarvok::strong {
 

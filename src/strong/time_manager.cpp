@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "control/search_limits.h"
-#include "driver/settings.h"
+#include "control/settings.h"
 
 namespace tarvok::strong {
 

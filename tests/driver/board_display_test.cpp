@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "control/settings.h"
 #include "driver/board_display.h"
-#include "driver/settings.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
 #include "position/make_move.h"

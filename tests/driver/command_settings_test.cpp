@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "control/settings.h"
 #include "driver/commands.h"
-#include "driver/settings.h"
 #include "support/test_support.h"
 
 namespace tarvok {

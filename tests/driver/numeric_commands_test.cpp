@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "control/settings.h"
 #include "driver/commands.h"
-#include "driver/settings.h"
 #include "movegen/generate.h"
 #include "search/root_search.h"
 #include "support/test_support.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "control/settings.h"
 #include "driver/game_loop.h"
-#include "driver/settings.h"
 
 namespace tarvok {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "control/style.h"
 #include "driver/game_loop.h"
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "support/command_harness.h"
 #include "transcript.h"
 

@@ -4,8 +4,9 @@
 
 #include <array>
 
+#include "control/types.h"
 #include "eval/piece_square.h"
-#include "position/types.h"
+#include "movegen/history.h"
 
 namespace tarvok {
 namespace {

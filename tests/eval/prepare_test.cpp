@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/settings.h"
+#include "movegen/history.h"
+#include "control/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
 #include "movegen/generate.h"

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "movegen/history.h"
+#include "control/types.h"
 #include "eval/piece_square.h"
 #include "movegen/captures.h"
 #include "movegen/generate.h"
@@ -19,7 +21,6 @@
 #include "position/fen.h"
 #include "position/make_move.h"
 #include "position/position.h"
-#include "position/types.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "control/types.h"
 #include "movegen/perft.h"
 #include "position/consistency.h"
 #include "position/position.h"
-#include "position/types.h"
 #include "support/test_support.h"
 
 namespace {

@@ -5,15 +5,13 @@
 #include <ctime>
 #include <string>
 
-#include "driver/settings.h"
-#include "eval/piece_square.h"
-#include "eval/prepare.h"
+#include "control/settings.h"
 #include "movegen/generate.h"
 #include "position/make_move.h"
 #include "position/new_game.h"
+#include "position/piece_values.h"
 #include "position/position.h"
 #include "position/random.h"
-#include "search/transposition.h"
 #include "support/test_support.h"
 
 namespace tarvok {
@@ -82,7 +80,6 @@ TEST(NewGame, StartingPositionRecords) {
   EXPECT_TRUE((EmptySquare == SquareRecord{0, -1, 0}));
   EXPECT_EQ(no_move.from, -1);
   EXPECT_EQ(no_move.to, -1);
-  EXPECT_EQ(game_phase, 0);
 }
 
 // A second game in the same process starts exactly like the first, except for
@@ -99,7 +96,6 @@ TEST(NewGame, SecondGameStartsLikeTheFirst) {
     make_move(side, list.moves[ply % (list.last + 1)]);
   }
   PieceValue = EndgamePieceValue;
-  game_phase = 2;
   GameState.positional = {0, 17, -23};
   EmptySquare = {0, -1, 0};
   new_game();
@@ -108,23 +104,6 @@ TEST(NewGame, SecondGameStartsLikeTheFirst) {
   again.state.positional = fresh.state.positional;
   EXPECT_TRUE(again == fresh);
   EXPECT_EQ(PieceValue, OpeningPieceValue);
-  EXPECT_EQ(game_phase, 0);
-}
-
-TEST(InitHashTables, EmptiesTheTranspositionTable) {
-  testing::reset_engine(5);
-  TranspositionTable[0] = {1234, 56, 7, White, 0};
-  TranspositionTable[TableSize - 1] = {99, -5, 30, Black, 2};
-  TranspositionTable[777777] = {1, 2, 3, White, 1};
-  init_hash_tables();
-  int bad = 0;
-  for (const TranspositionEntry& entry : TranspositionTable)
-    if (entry.depth != -100 || entry.bound != 99) ++bad;
-  EXPECT_EQ(bad, 0);
-  // only the depth and the bound are reset
-  EXPECT_EQ(TranspositionTable[0].key, 1234);
-  EXPECT_EQ(TranspositionTable[0].score, 56);
-  EXPECT_EQ(TranspositionTable[TableSize - 1].side, Black);
 }
 
 // The numbers are the C library's rand() after srand(seed), modulo 32768, drawn

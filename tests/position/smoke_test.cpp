@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "control/types.h"
 #include "movegen/perft.h"
-#include "position/types.h"
 #include "support/test_support.h"
 
 TEST(Smoke, StartPerft) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "eval/prepare.h"
 #include "movegen/generate.h"
 #include "position/attack.h"

@@ -7,7 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "driver/settings.h"
+#include "movegen/history.h"
+#include "control/settings.h"
 #include "eval/evaluate.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "control/settings.h"
 #include "driver/commands.h"
 #include "driver/game_loop.h"
-#include "driver/settings.h"
 #include "eval/evaluate.h"
 #include "movegen/generate.h"
 #include "position/attack.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/search_limits.h"
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "movegen/generate.h"
 #include "position/attack.h"
 #include "position/make_move.h"

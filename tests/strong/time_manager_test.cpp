@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "control/search_limits.h"
-#include "driver/settings.h"
+#include "control/settings.h"
 #include "strong/time_manager.h"
 
 namespace tarvok {

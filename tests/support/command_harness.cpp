@@ -6,9 +6,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include "control/settings.h"
 #include "driver/commands.h"
 #include "driver/game_loop.h"
-#include "driver/settings.h"
 #include "eval/evaluate.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"

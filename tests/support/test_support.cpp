@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "control/settings.h"
 #include "driver/game_loop.h"
-#include "driver/settings.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
-#include "position/attack.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
+#include "position/attack.h"
 #include "position/fen.h"
 #include "position/make_move.h"
 #include "position/new_game.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "movegen/move.h"
+#include "control/move.h"
 
 namespace tarvok::testing {
 

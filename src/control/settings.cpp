@@ -1,4 +1,4 @@
-#include "driver/settings.h"
+#include "control/settings.h"
 
 #include "control/style.h"
 
@@ -26,7 +26,6 @@ int turn_seconds = 0;
 
 Move chosen_move{};
 Move no_move{0, 0, -1, -1, 0, 0, 0, 0};
-std::array<Move, HistorySize> move_history{};
 int game_start_ply = 0;
 
 void reset_settings() {

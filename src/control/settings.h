@@ -1,11 +1,10 @@
 // Engine settings, switches and the per-turn bookkeeping of the game loop.
 #pragma once
 
-#include <array>
 #include <ctime>
 
-#include "movegen/move.h"
-#include "position/position.h"
+#include "control/move.h"
+#include "control/types.h"
 
 namespace tarvok {
 
@@ -33,7 +32,6 @@ extern int turn_seconds;
 
 extern Move chosen_move;
 extern Move no_move;
-extern std::array<Move, HistorySize> move_history;
 
 // The ply at which the current game (or the set-up position) began; nothing
 // before it may be taken back.

@@ -15,12 +15,9 @@ using SquareSet = std::uint64_t;
 constexpr int index64(int square) { return (square & 7) + ((square & 0x70) >> 1); }
 constexpr int square0x88(int index) { return (index & 7) + ((index >> 3) << 4); }
 constexpr SquareSet bit(int square) { return SquareSet{1} << index64(square); }
-int count(SquareSet set) { return std::popcount(set); }
 
 constexpr std::array<int, 8> MannSteps{16, 17, 1, -15, -16, -17, -1, 15};
 constexpr std::array<int, 8> KingLeaps{31, 33, 18, -14, -31, -33, -18, 14};
-constexpr std::array<int, 4> DiagonalSteps{15, 17, -15, -17};
-constexpr std::array<int, 4> OrthogonalSteps{16, 1, -16, -1};
 
 constexpr std::array<SquareSet, 64> reach_table(const std::array<int, 8>& steps) {
   std::array<SquareSet, 64> table{};
@@ -93,23 +90,54 @@ int edge_distance(int square) {
   return to_file_edge < to_rank_edge ? to_file_edge : to_rank_edge;
 }
 
-SquareSet slider_reach(int square, const std::array<int, 4>& steps) {
-  SquareSet reach = 0;
-  for (int step : steps)
-    for (int q = square + step; on_board(q); q += step) {
-      reach |= bit(q);
-      if (Board[q].type != Empty) break;
-    }
-  return reach;
+// The squares beyond a square in each direction on the empty board: four directions
+// toward higher indices (up, right, up-right, up-left), then four toward lower ones.
+constexpr auto Rays = [] {
+  constexpr std::array<int, 8> steps{16, 1, 17, 15, -16, -1, -17, -15};
+  std::array<std::array<SquareSet, 64>, 8> rays{};
+  for (int direction = 0; direction < 8; ++direction)
+    for (int index = 0; index < 64; ++index)
+      for (int q = square0x88(index) + steps[direction]; on_board(q); q += steps[direction])
+        rays[direction][index] |= bit(q);
+  return rays;
+}();
+
+// Population count without relying on a processor instruction that not every x86-64 has.
+constexpr int count(SquareSet set) {
+  set = set - ((set >> 1) & 0x5555555555555555ULL);
+  set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((set * 0x0101010101010101ULL) >> 56);
 }
 
-SquareSet piece_reach(int type, int square) {
+// The squares a slider on `index` reaches in one direction, up to and including the first occupied one.
+SquareSet ray_reach(int direction, int index, SquareSet occupied) {
+  SquareSet ray = Rays[direction][index];
+  const SquareSet blockers = ray & occupied;
+  if (blockers) {
+    const int first = direction < 4 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    ray ^= Rays[direction][first];
+  }
+  return ray;
+}
+
+SquareSet orthogonal_reach(int index, SquareSet occupied) {
+  return ray_reach(0, index, occupied) | ray_reach(1, index, occupied) | ray_reach(4, index, occupied) |
+         ray_reach(5, index, occupied);
+}
+
+SquareSet diagonal_reach(int index, SquareSet occupied) {
+  return ray_reach(2, index, occupied) | ray_reach(3, index, occupied) | ray_reach(6, index, occupied) |
+         ray_reach(7, index, occupied);
+}
+
+SquareSet piece_reach(int type, int index, SquareSet occupied) {
   switch (type) {
-    case Mann: return MannReach[index64(square)];
-    case Bishop: return slider_reach(square, DiagonalSteps);
-    case Rook: return slider_reach(square, OrthogonalSteps);
-    case Queen: return slider_reach(square, DiagonalSteps) | slider_reach(square, OrthogonalSteps);
-    case King: return LeapReach[index64(square)];
+    case Mann: return MannReach[index];
+    case Bishop: return diagonal_reach(index, occupied);
+    case Rook: return orthogonal_reach(index, occupied);
+    case Queen: return diagonal_reach(index, occupied) | orthogonal_reach(index, occupied);
+    case King: return LeapReach[index];
     default: return 0;
   }
 }
@@ -156,7 +184,7 @@ void gather_men(int color, SideFacts& side, int& phase) {
 }
 
 template <typename Sink>
-void piece_terms(int color, SideFacts& own, const SideFacts& enemy, Sink& sink) {
+void piece_terms(int color, SideFacts& own, const SideFacts& enemy, SquareSet occupied, Sink& sink) {
   const int enemy_king = enemy.king;
   const SquareSet enemy_zone = LeapReach[index64(enemy_king)] | MannReach[index64(enemy_king)] | bit(enemy_king);
   own.attack_units += count(own.pawn_attacks & enemy_zone) * AttackUnit[Pawn];
@@ -167,7 +195,7 @@ void piece_terms(int color, SideFacts& own, const SideFacts& enemy, Sink& sink) 
     if (type != King) sink.add(color, Material + type, 1);
     sink.add(color, PieceSquare + (type - 1) * HalfBoard + half_board_index(color, square), 1);
     if (type == Pawn) continue;
-    const SquareSet reach = piece_reach(type, square);
+    const SquareSet reach = piece_reach(type, index64(square), occupied);
     own.attacks_by[type] |= reach;
     own.attacks |= reach;
     if (type == King) continue;
@@ -188,7 +216,7 @@ void piece_terms(int color, SideFacts& own, const SideFacts& enemy, Sink& sink) 
 }
 
 template <typename Sink>
-void king_terms(int color, const SideFacts& own, const SideFacts& enemy, Sink& sink) {
+void king_terms(int color, const SideFacts& own, const SideFacts& enemy, SquareSet occupied, Sink& sink) {
   const int king = own.king;
   const int units = enemy.attack_units;
   sink.add(color, KingAttackUnits, units);
@@ -196,8 +224,8 @@ void king_terms(int color, const SideFacts& own, const SideFacts& enemy, Sink& s
 
   // Squares from which an enemy piece would check the King and that the defence does not cover.
   const SquareSet safe = ~own.attacks & ~enemy.pieces;
-  const SquareSet diagonals = slider_reach(king, DiagonalSteps);
-  const SquareSet lines = slider_reach(king, OrthogonalSteps);
+  const SquareSet diagonals = diagonal_reach(index64(king), occupied);
+  const SquareSet lines = orthogonal_reach(index64(king), occupied);
   sink.add(color, SafeCheck + 0, count(enemy.attacks_by[Mann] & MannReach[index64(king)] & safe));
   sink.add(color, SafeCheck + 1, count(enemy.attacks_by[Bishop] & diagonals & safe));
   sink.add(color, SafeCheck + 2, count(enemy.attacks_by[Rook] & lines & safe));
@@ -263,12 +291,13 @@ int collect_features(int side, Sink& sink) {
   int phase = 0;
   gather_men(White, facts[White], phase);
   gather_men(Black, facts[Black], phase);
-  piece_terms(White, facts[White], facts[Black], sink);
-  piece_terms(Black, facts[Black], facts[White], sink);
+  const SquareSet occupied = facts[White].pieces | facts[Black].pieces;
+  piece_terms(White, facts[White], facts[Black], occupied, sink);
+  piece_terms(Black, facts[Black], facts[White], occupied, sink);
   for (int color : {White, Black}) {
     const SideFacts& own = facts[color];
     const SideFacts& enemy = facts[OpponentOf[color]];
-    king_terms(color, own, enemy, sink);
+    king_terms(color, own, enemy, occupied, sink);
     threat_terms(color, own, enemy, sink);
     pawn_terms(color, own, enemy, sink);
     hunt_terms(color, own, enemy, sink);

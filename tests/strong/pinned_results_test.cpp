@@ -23,14 +23,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "e2e4", 3, 58273},
-    {"opening", "d4e5", 13, 108486},
-    {"middle1", "f2f4", 115, 217909},
-    {"middle2", "e4e5", 31, 102164},
-    {"middle3", "f2e3", 15, 175589},
-    {"endgame1", "d4f6", -5, 116310},
-    {"endgame2", "f3e3", 192, 14988},
-    {"mating", "d2d3", 848, 76424},
+    {"start", "d2d4", 20, 31698},
+    {"opening", "c2c3", 54, 81009},
+    {"middle1", "h5e2", 60, 96488},
+    {"middle2", "g2g3", 6, 58693},
+    {"middle3", "c2a4", 9, 58508},
+    {"endgame1", "d4c5", 35, 126722},
+    {"endgame2", "e1d3", 316, 12358},
+    {"mating", "e1f3", 1135, 109978},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

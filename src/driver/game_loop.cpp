@@ -30,9 +30,11 @@ void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
 
 namespace {
 
-// The options spelt out: --style=strong and --style=classic.
+// The style option spelt out: --style=strong and --style=classic. Other
+// arguments that begin with two dashes pass unnoticed, as every unknown letter does.
 void read_long_option(const char* arg) {
   const std::string text = arg;
+  if (text.rfind("--style", 0) != 0) return;
   if (text == "--style=strong") play_style = Style::Strong;
   else if (text == "--style=classic") play_style = Style::Classic;
   else std::printf("Error (unknown option): %s (the style is --style=classic or --style=strong)\n", arg);

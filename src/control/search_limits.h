@@ -1,8 +1,11 @@
-// What the interface said about time for the coming search, and the stop test
-// that every search (classic and strong) polls while it runs.
+// What the interface said about time for the coming search, the hard limit
+// taken from it, and the stop test that every search (classic and strong)
+// polls while it runs.
 #pragma once
 
 #include "control/clock.h"
+#include "control/input.h"
+#include "control/move.h"
 
 namespace tarvok {
 
@@ -15,6 +18,9 @@ struct InterfaceClock {
   Millis move_time_ms = -1;   // a fixed time per move (xboard `st`, UCI movetime); -1 none
   int depth_limit = 0;        // a depth limit (xboard `sd`, UCI depth); 0 none
   bool infinite = false;      // search until told to stop (analysis, UCI go infinite)
+  // xboard's `level`: moves per period (0: the whole game) and the base time.
+  int level_moves = 0;
+  Millis level_base_ms = -1;
 };
 
 extern InterfaceClock interface_clock;
@@ -25,9 +31,42 @@ extern Millis hard_deadline_ms;
 
 inline constexpr Millis NoDeadline = 1LL << 60;
 
+// Kept free on the engine's own clock for the move line to reach the interface.
+inline constexpr Millis ClockSafetyMs = 30;
+
+// How long a search may run at most under this clock: a third of the
+// remaining clock less the safety margin (never below a tenth of it), and
+// never longer than a fixed time per move; NoDeadline without either or
+// while searching endlessly.
+Millis hard_limit_ms(const InterfaceClock& clock);
+
+// Sets hard_deadline_ms for a search that starts at `start` from the
+// interface's clock and clears the stop requests of the previous search.
+void begin_search_limits(Millis start);
+
+// The strongest stop that input has asked of the running search.
+extern SearchStop stop_request;
+
+// Set once search_must_stop has answered true; a search unwinds while it holds.
+extern bool search_stopped;
+
+// The game loop switches this on around an engine search so that the stop test
+// polls the input; tests that call a search directly leave it off.
+extern bool poll_input_during_search;
+
 // True when the running search must return now: the hard deadline has passed,
 // or input asked for it (a `?`, a command that stops the search, quit).
 // Cheap enough to call every few thousand nodes.
 bool search_must_stop();
+
+// What the running search is doing, for status lines (xboard's `.`).
+struct SearchProgress {
+  Millis start_ms = 0;
+  int depth = 0;          // the iteration being searched
+  int moves_total = 0;    // root moves
+  int moves_searched = 0; // root moves finished in this iteration
+  Move current{};         // the root move being searched
+};
+extern SearchProgress search_progress;
 
 }  // namespace tarvok

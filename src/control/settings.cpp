@@ -1,10 +1,11 @@
 #include "control/settings.h"
 
+#include "control/search_limits.h"
 #include "control/style.h"
 
 namespace tarvok {
 
-int time_budget = DefaultTimeBudget;
+Millis time_budget = DefaultTimeBudget;
 int max_depth = 4;
 int computer_side = Black;
 int side_to_move = White;
@@ -13,6 +14,7 @@ int show_stats = 1;
 int play_both = 0;
 int force_mode = 0;
 int xboard_mode = 0;
+int analysis_mode = 0;
 int draw_claim_enabled = 1;
 int resign_enabled = 1;
 int game_over = 0;
@@ -21,8 +23,10 @@ int search_go = 0;
 int node_count = 0;
 int tt_hits = 0;
 int tt_adds = 0;
-std::time_t turn_start = 0;
+Millis turn_start = 0;
 int turn_seconds = 0;
+Millis turn_ms = 0;
+StandPatReading stand_pat_reading = StandPatReading::WholeSeconds;
 
 Move chosen_move{};
 Move no_move{0, 0, -1, -1, 0, 0, 0, 0};
@@ -38,6 +42,7 @@ void reset_settings() {
   play_both = 0;
   force_mode = 0;
   xboard_mode = 0;
+  analysis_mode = 0;
   draw_claim_enabled = 1;
   resign_enabled = 1;
   game_over = 0;
@@ -46,8 +51,11 @@ void reset_settings() {
   tt_hits = 0;
   tt_adds = 0;
   turn_seconds = 0;
+  turn_ms = 0;
   game_start_ply = 0;
   play_style = Style::Classic;
+  interface_clock = InterfaceClock{};
+  hard_deadline_ms = NoDeadline;
 }
 
 }  // namespace tarvok

@@ -1,15 +1,19 @@
 #include "driver/commands.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "control/input.h"
+#include "control/report.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
+#include "driver/search_input.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
@@ -20,7 +24,6 @@
 
 namespace tarvok {
 
-std::FILE* command_input = stdin;
 int perft_command_max_depth = 7;
 
 namespace {
@@ -52,28 +55,34 @@ bool read_after_word(const char* line, int& value) {
   return scan_int(p, value);
 }
 
-// Remaining clock in centiseconds to whole seconds for this move: about one
-// thirty-ninth of it. Computed in 64 bits; a negative clock leaves no time.
-int budget_from_clock(int clock) {
-  const long long budget = static_cast<long long>(clock) * 14 / 55000;
-  return budget < 0 ? 0 : static_cast<int>(budget);
+// Remaining clock in centiseconds to milliseconds for this move: about one
+// thirty-ninth of it (clock * 14 / 55000 seconds). A negative clock leaves no time.
+Millis budget_from_clock(int clock) {
+  const Millis budget = static_cast<Millis>(clock) * 14 / 55;
+  return budget < 0 ? 0 : budget;
 }
 
-// The clock in milliseconds for the strong style's time plan.
-int level_moves = 0;
+// A clock command without its number scales the previous budget again.
+Millis rescaled_budget() { return time_budget * 14 / 55000; }
 
-void note_level(const char* line) {
-  int moves = 0;
-  char base[32] = "";
-  double increment = 0;
-  if (std::sscanf(line, "level %d %31s %lf", &moves, base, &increment) < 2) return;
-  level_moves = moves < 0 ? 0 : moves;
-  interface_clock.increment_ms = static_cast<Millis>(increment * 1000);
-}
+// The depth limit of a timed search: xboard's `sd` stays in force under a clock.
+int timed_depth() { return interface_clock.depth_limit > 0 ? interface_clock.depth_limit : 32; }
 
-void note_interface_clock(int centiseconds) {
-  interface_clock.remaining_ms = static_cast<Millis>(centiseconds) * 10;
-  interface_clock.moves_to_go = level_moves > 0 ? level_moves - (GameState.ply / 2) % level_moves : 0;
+// xboard's `level` base "MIN" or "MIN:SEC" and increment "SEC" or "SEC.FRACTION", in milliseconds.
+bool scan_clock_value(const char*& p, Millis& ms, bool minutes) {
+  int whole = 0;
+  if (!scan_int(p, whole)) return false;
+  ms = static_cast<Millis>(whole) * (minutes ? 60000 : 1000);
+  if (minutes && *p == ':') {
+    ++p;
+    int seconds = 0;
+    if (scan_int(p, seconds)) ms += static_cast<Millis>(seconds) * 1000;
+  } else if (!minutes && *p == '.') {
+    ++p;
+    Millis scale = 100;
+    for (; *p >= '0' && *p <= '9'; ++p, scale /= 10) ms += (*p - '0') * scale;
+  }
+  return true;
 }
 
 int promotion_choice(char c) {
@@ -109,21 +118,43 @@ void return_sentinel(int sentinel) {
 
 }  // namespace
 
-void read_command(int side) {
+bool looks_like_move(const char* word) {
+  const std::size_t length = std::strlen(word);
+  if (length < 4 || length > 5) return false;
+  for (int i = 0; i < 4; i += 2)
+    if (word[i] < 'a' || word[i] > 'h' || word[i + 1] < '1' || word[i + 1] > '8') return false;
+  return true;
+}
+
+void read_command(int side, bool until_drained) {
   MoveList list;
   regenerate(list, side);
-  char line[256];
-  char word[256];
+  // The line with its line end, as the parsing below expects it.
+  char line[InputLineCapacity + 2];
+  char word[InputLineCapacity + 1];
   static int ping_number = 0;
 
   for (;;) {
+    if (until_drained && !input_line_waiting()) {
+      return_sentinel(SentinelNone);
+      return;
+    }
     std::printf(xboard_mode ? "\n" : "Tarvok: enter move >\n");
-    if (std::fgets(line, sizeof line, command_input) == nullptr) {
+    std::string_view text;
+    const InputStatus status = next_input_line(text);
+    if (status == InputStatus::End) {
       chosen_move = Move{};
       return;
     }
+    if (status == InputStatus::TooLong) {
+      console_error("line too long", "longer than 4096 characters, ignored");
+      continue;
+    }
+    text.copy(line, text.size());
+    line[text.size()] = '\n';
+    line[text.size() + 1] = '\0';
     if (line[0] == '\n') continue;
-    if (std::sscanf(line, "%255s", word) != 1) continue;
+    if (std::sscanf(line, "%4096s", word) != 1) continue;
     const std::string command = word;
 
     if (command == "list") {
@@ -155,14 +186,16 @@ void read_command(int side) {
       play_both = 0;
       force_mode = 0;
       game_over = 0;
+      interface_clock.depth_limit = 0;  // a new game drops the depth limit of sd
       build_new_game();
-          game_start_ply = GameState.ply;
+      game_start_ply = GameState.ply;
       side_to_move = White;
+      side = White;
       regenerate(list, White);
     } else if (command == "protover") {
       std::printf(play_style == Style::Strong ? "feature option=\"Style -combo Classic /// *Strong\"\n"
                                                : "feature option=\"Style -combo *Classic /// Strong\"\n");
-      std::printf("feature setboard=1\n");
+      std::printf("feature setboard=1 analyze=1\n");
       std::printf("feature colors=1 myname=\"Tarvok KM 2.6g\"");
       std::printf(" time=1 pause=0 ping=1 sigint=0 sigterm=0");
       std::printf(" name=1 reuse=0 variants=\"knightmate\" done=1\n");
@@ -191,31 +224,55 @@ void read_command(int side) {
       if (max_depth > 25) max_depth = 25;
       std::printf("maximum search depth is %d plies\n", max_depth);
     } else if (command == "st") {
-      int seconds = time_budget;
-      if (read_after_literal(line, "st", seconds)) time_budget = seconds < 0 ? 0 : seconds;
-      max_depth = 32;
+      int seconds = 0;
+      if (read_after_literal(line, "st", seconds)) {
+        time_budget = seconds < 0 ? 0 : static_cast<Millis>(seconds) * 1000;
+        interface_clock.move_time_ms = time_budget;
+      }
+      max_depth = timed_depth();
     } else if (command == "time") {
-      int clock = time_budget;
-      read_after_literal(line, "time", clock);
-      max_depth = 32;
-      time_budget = budget_from_clock(clock);
-      note_interface_clock(clock);
+      int clock = 0;
+      if (read_after_literal(line, "time", clock)) {
+        interface_clock.remaining_ms = static_cast<Millis>(clock) * 10;
+        time_budget = budget_from_clock(clock);
+      } else {
+        time_budget = rescaled_budget();
+      }
+      max_depth = timed_depth();
     } else if (command == "level") {
       int moves = 0;
-      int base = time_budget;
+      int base = 0;
+      bool have_base = false;
       if (read_after_literal(line, "level", moves)) {
         const char* p = line + std::strlen("level");
         scan_int(p, moves);
-        scan_int(p, base);
+        interface_clock.level_moves = moves < 0 ? 0 : moves;
+        const char* clock_text = p;
+        have_base = scan_int(p, base);
+        Millis base_ms = 0;
+        if (scan_clock_value(clock_text, base_ms, true)) interface_clock.level_base_ms = base_ms;
+        Millis increment_ms = 0;
+        if (scan_clock_value(clock_text, increment_ms, false)) interface_clock.increment_ms = increment_ms;
       }
-      time_budget = budget_from_clock(base);
-      max_depth = 32;
-      note_level(line);
+      time_budget = have_base ? budget_from_clock(base) : rescaled_budget();
+      max_depth = timed_depth();
     } else if (command == "sd") {
-      read_after_literal(line, "sd", max_depth);
+      if (read_after_literal(line, "sd", max_depth)) interface_clock.depth_limit = max_depth > 0 ? max_depth : 1;
       time_budget = DefaultTimeBudget;
     } else if (command == "otim") {
-      // The opponent's clock does not change the engine's budget.
+      // Kept for a style that allocates from both clocks; the classic budget ignores it.
+      int clock = 0;
+      if (read_after_literal(line, "otim", clock)) interface_clock.opponent_ms = static_cast<Millis>(clock) * 10;
+    } else if (command == "analyze") {
+      analysis_mode = 1;
+      return_sentinel(SentinelNone);
+      return;
+    } else if (command == "exit" && analysis_mode) {
+      analysis_mode = 0;
+      return_sentinel(SentinelNone);
+      return;
+    } else if (command == "." && analysis_mode) {
+      report_analysis_status();
     } else if (command == "result") {
       force_mode = 1;
     } else if (command == "xboard") {
@@ -228,6 +285,7 @@ void read_command(int side) {
         else console_error("illegal position", result.error.c_str());
         continue;
       }
+      start_set_up_game();
       side_to_move = result.side_to_move;
       game_over = 0;
       game_start_ply = GameState.ply;
@@ -262,6 +320,7 @@ void read_command(int side) {
         chosen_move = list.moves[taken];
         return;
       }
+      if (xboard_mode && looks_like_move(word)) std::printf("Illegal move: %s\n", word);
       console_error("unknown command", word);
     }
   }

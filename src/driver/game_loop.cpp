@@ -2,9 +2,11 @@
 
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "control/clock.h"
+#include "control/input.h"
+#include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
 #include "driver/board_display.h"
@@ -12,8 +14,10 @@
 #include "driver/game_end.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
+#include "driver/search_input.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
+#include "movegen/generate.h"
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/new_game.h"
@@ -60,7 +64,7 @@ void read_options(int argc, char** argv) {
         resign_enabled = 0;
         std::printf("[Tarvok] resign off\n");
         break;
-      case 't': time_budget = parse_int_or_zero(arg + 2); break;
+      case 't': time_budget = static_cast<Millis>(parse_int_or_zero(arg + 2)) * 1000; break;
       case 'p':
         if (arg[2] == 'W') computer_side = White;
         else if (arg[2] == 'C') play_both = 1;
@@ -74,8 +78,9 @@ void read_options(int argc, char** argv) {
 }
 
 void start_up(int argc, char** argv) {
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  // Input goes through the engine's own line reader, straight from the descriptor.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  classify_search_input = xboard_search_input;
   time_budget = DefaultTimeBudget;
   max_depth = 4;
   computer_side = Black;
@@ -107,6 +112,8 @@ bool take_back() {
   if (p <= game_start_ply || p > HistorySize - 1) return false;
   unmake_move(OpponentOf[side_to_move], move_history[p - 1]);
   GameState = StateHistory[p - 1];
+  // A game that has been taken back is no longer over.
+  game_over = 0;
   force_mode = 1;
   side_to_move = OpponentOf[side_to_move];
   print_board();
@@ -167,33 +174,93 @@ void handle_sentinel(int sentinel) {
   }
 }
 
+// xboard's moves to the next time control, from `level` and the moves this
+// side has played in the current game.
+void update_moves_to_go() {
+  const int period = interface_clock.level_moves;
+  const int played = (GameState.ply - game_start_ply) / 2;
+  interface_clock.moves_to_go = period > 0 ? period - played % period : 0;
+}
+
+}  // namespace
+
+int search_under_clock() {
+  begin_search_limits(turn_start);
+  poll_input_during_search = true;
+  const int result = play_style == Style::Strong ? strong_root_search(side_to_move) : root_search(side_to_move);
+  poll_input_during_search = false;
+  return result;
+}
+
+namespace {
+
+bool side_has_moves(int side) {
+  MoveList list;
+  list.last = -1;
+  generate_moves(side, list);
+  return list.last >= 0;
+}
+
+// Analysis: an endless search of the position that plays nothing; a command
+// that arrives stops it and takes effect, and the next turn starts it again.
+void analysis_turn() {
+  bool stopped = false;
+  if (side_has_moves(side_to_move)) {
+    if (play_style == Style::Classic && game_phase < 3) prepare_search();
+    const Millis saved_budget = time_budget;
+    const int saved_depth = max_depth;
+    const bool saved_infinite = interface_clock.infinite;
+    time_budget = DefaultTimeBudget;
+    max_depth = 31;
+    interface_clock.infinite = true;
+    search_go = 1;
+    const Move saved_move = chosen_move;
+    search_under_clock();
+    chosen_move = saved_move;
+    stopped = stop_request == SearchStop::Abandon;
+    time_budget = saved_budget;
+    max_depth = saved_depth;
+    interface_clock.infinite = saved_infinite;
+  }
+  read_command(side_to_move, stopped);
+}
+
 }  // namespace
 
 void play_turn() {
   node_count = 0;
   tt_hits = 0;
   tt_adds = 0;
-  turn_start = std::time(nullptr);
+  turn_start = now_ms();
   if (play_both) computer_side = side_to_move;
   if (force_mode) computer_side = OpponentOf[side_to_move];
 
-  if (side_to_move == computer_side) {
+  // A move read after input stopped the engine's search is the interface's.
+  bool read_after_stop = false;
+  if (analysis_mode) {
+    analysis_turn();
+    read_after_stop = true;
+  } else if (side_to_move == computer_side) {
     print_board();
-    int status;
-    if (play_style == Style::Strong) {
-      status = strong_root_search(side_to_move);
+    if (play_style == Style::Classic && game_phase < 3) prepare_search();
+    search_go = 1;
+    update_moves_to_go();
+    if (search_under_clock() != 0) {
+      if (stop_request == SearchStop::Abandon) {
+        // Input stopped the search for a command: it takes effect now.
+        read_command(side_to_move, true);
+        read_after_stop = true;
+      } else {
+        // No move to play (the game is over): the engine stops playing and
+        // the next turn waits for input instead of searching again. A set-up
+        // position can be over before any move: it is announced as after one.
+        if (!game_over) check_game_end(OpponentOf[side_to_move]);
+        force_mode = 1;
+        return;
+      }
     } else {
-      if (game_phase < 3) prepare_search();
-      search_go = 1;
-      status = root_search(side_to_move);
+      write_move_line(chosen_move);
     }
-    if (status != 0) {
-      // No move to play (the game is over): the engine stops playing and
-      // the next turn waits for input instead of searching again.
-      force_mode = 1;
-      return;
-    }
-    write_move_line(chosen_move);
   } else {
     read_command(side_to_move);
   }
@@ -208,13 +275,16 @@ void play_turn() {
     return;
   }
 
-  const std::time_t now = std::time(nullptr);
-  turn_seconds = static_cast<int>(now - turn_start);
+  const Millis took = now_ms() - turn_start;
+  turn_ms = took > 0 ? took : 1;
+  turn_seconds = static_cast<int>(took / 1000);
   if (turn_seconds == 0) turn_seconds = 1;
-  if (show_stats && side_to_move == computer_side) {
+  if (show_stats && side_to_move == computer_side && !read_after_stop) {
     std::printf("Nodes = %d Hits = %d Adds = %d\n", node_count, tt_hits, tt_adds);
+    // A turn shorter than a second counts as one second.
+    const Millis per = took > 1000 ? took : 1000;
     std::printf("Nodes per second = %d\n",
-                static_cast<int>((static_cast<long long>(node_count) + tt_hits) / turn_seconds));
+                static_cast<int>((static_cast<long long>(node_count) + tt_hits) * 1000 / per));
   }
   if (move_observer) move_observer(side_to_move, chosen_move);
   const int p = GameState.ply;

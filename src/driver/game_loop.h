@@ -12,14 +12,22 @@ void start_up(int argc, char** argv);
 // The command-line options (messages follow the banner).
 void read_options(int argc, char** argv);
 
+// One search of the side to move under the interface's clock: the hard
+// deadline is set from interface_clock and the input is polled while it runs
+// (a `?` plays the best move so far, a stopping command abandons the search).
+// Returns as root_search does; after it, stop_request says what input asked.
+// A protocol front end calls it for every engine search.
+int search_under_clock();
+
 // One turn of the game loop: the engine's search or the user's input, then the move.
 void play_turn();
 
 // Turns until the process ends through quit or end of input.
 [[noreturn]] void game_loop();
 
-// Takes back the last played move of the current game; false (and nothing
-// changes) when no move of this game has been played.
+// Takes back the last played move of the current game, which is then no
+// longer over; false (and nothing changes) when no move of this game has been
+// played.
 bool take_back();
 
 // Every setting at its start value and a new game built with the random

@@ -19,4 +19,10 @@ void build_new_game() {
   strong_new_game();
 }
 
+void start_set_up_game() {
+  tt_clear();
+  game_phase = 0;
+  init_piece_square();
+}
+
 }  // namespace tarvok

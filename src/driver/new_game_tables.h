@@ -8,4 +8,10 @@ namespace tarvok {
 // init_directions, and the strong style's tables emptied.
 void build_new_game();
 
+// After a position has been set up: the opening phase, an empty transposition
+// table, a cleared HistoryTable and rebuilt base piece-square tables, as a new
+// game has them, so that nothing of an earlier game's search or phase remains
+// and the preparation before the next search finds the phase from the board.
+void start_set_up_game();
+
 }  // namespace tarvok

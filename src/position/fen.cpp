@@ -47,6 +47,13 @@ std::vector<int> preferred_slots(int type) {
   }
 }
 
+// Slots for the pieces that find their home slots taken (a second Queen, a
+// third Rook, a second pawn on a file): first the pawn slots and then the
+// Mann slots, which no evaluation term reads by role (a promoted piece keeps
+// its pawn's slot anyway). Only a side with more pieces than promotions can
+// give (fifteen pawns, fifteen Queens) fills all of them; its last pieces
+// then take the free role slots, the Rooks' first and the Bishops' last.
+constexpr std::array<int, 15> ExtraSlots{8, 9, 10, 11, 12, 13, 14, 15, 6, 7, 2, 3, 1, 4, 5};
 }  // namespace
 
 FenResult load_fen(const std::string& fen) {
@@ -91,7 +98,7 @@ FenResult load_fen(const std::string& fen) {
   else if (side == "b") to_move = Black;
   else return reject("side to move must be w or b");
 
-  // Slots: King 0, pawns on 8 + file, pieces on their home slots, the rest on any free slot.
+  // Slots: King 0, pawns on 8 + file, pieces on their home slots, the rest on ExtraSlots.
   std::array<std::array<int, 16>, 3> pieces;
   for (auto& row : pieces) row.fill(-1);
   std::array<std::array<int, 8>, 3> pawns{};
@@ -127,7 +134,7 @@ FenResult load_fen(const std::string& fen) {
             break;
           }
       if (pass == 3)
-        for (int slot = 1; slot < 16; ++slot)
+        for (int slot : ExtraSlots)
           if (row[slot] < 0) {
             place(square, slot);
             break;
@@ -190,6 +197,8 @@ FenResult load_fen(const std::string& fen) {
   g.ply = ply;
   g.last_irreversible = ply == 0 ? 1 : ply - clock;
   g.positional = {0, 0, 0};
+  // A set-up position starts with the opening values, as a new game does.
+  PieceValue = OpeningPieceValue;
   g.material = {0, 10, 10};
   for (int square = 0; square < BoardSize; ++square)
     if (on_board(square) && Board[square].type != Empty && Board[square].type != King)

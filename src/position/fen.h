@@ -17,7 +17,10 @@ struct FenResult {
 // Loads the FEN into the global position. K is the King, M (or N) the Mann.
 // A rejected FEN leaves the position untouched. Castling rights whose King and
 // Rook are not on their home squares are dropped, and so is an en-passant
-// square that no double step can have produced.
+// square that no double step can have produced. An accepted FEN also puts the
+// piece values back to the opening's and counts the material with them; the
+// phase and tables that a new game resets besides are left to the caller
+// (start_set_up_game).
 FenResult load_fen(const std::string& fen);
 
 // The current position as FEN, with `side` to move.

@@ -1,8 +1,12 @@
 #include "search/root_search.h"
 
+#include <array>
 #include <cstdio>
-#include <ctime>
+#include <span>
 
+#include "control/clock.h"
+#include "control/report.h"
+#include "control/search_limits.h"
 #include "control/settings.h"
 #include "movegen/generate.h"
 #include "position/make_move.h"
@@ -31,20 +35,18 @@ void sort_root_moves(MoveList& list) {
   }
 }
 
-void print_thinking_line(int depth, int score, long elapsed, const PvLine& line) {
-  std::printf("%d %d %ld %d ", depth, score, elapsed, node_count);
-  for (int i = line.count; i >= 1; --i) {
-    const Move& m = line.moves[i];
-    std::printf("%c%d", 'a' + (m.from & 7), m.from / 16 + 1);
-    std::printf("%c%d ", 'a' + (m.to & 7), m.to / 16 + 1);
-  }
-  std::printf("\n");
+void print_thinking_line(int depth, int score, Millis elapsed, const PvLine& line) {
+  std::array<Move, PvCapacity> played;
+  int count = 0;
+  for (int i = line.count; i >= 1; --i) played[count++] = line.moves[i];
+  report_thinking(depth, score, elapsed, node_count, std::span<const Move>(played.data(), count));
 }
 
 }  // namespace
 
 int root_search(int side) {
-  const std::time_t start = std::time(nullptr);
+  const Millis start = now_ms();
+  search_stopped = false;
   PvLine best_line;
   best_line.count = 0;
   PvLine child_line;
@@ -61,7 +63,8 @@ int root_search(int side) {
   int low_research = 0;
   int prev_score = 0;
   int searched = 0;
-  long elapsed = 0;
+  Millis elapsed = 0;
+  search_progress = SearchProgress{start, 1, root.last + 1, 0, Move{}};
 
   for (;;) {
     if (iteration_depth >= 32) break;
@@ -70,13 +73,22 @@ int root_search(int side) {
     int best_score = -10000;
     int root_alpha = window_alpha;
     searched = 0;
+    search_progress.depth = iteration_depth;
+    search_progress.moves_searched = 0;
 
     for (int i = 0; i <= root.last; ++i) {
       if (i > 0 && search_go == 0) break;
       Move& m = root.moves[i];
+      search_progress.current = m;
       const GameStateBlock saved = GameState;
       make_move(side, m);
       const int v = -search(side, iteration_depth - 1, -window_beta, -root_alpha, child_line);
+      if (search_stopped) {
+        // Stopped inside this move: its score is incomplete and is not used.
+        GameState = saved;
+        unmake_move(side, m);
+        break;
+      }
       m.score = v;
       ++searched;
       if (v > best_score) {
@@ -90,11 +102,20 @@ int root_search(int side) {
       }
       GameState = saved;
       unmake_move(side, m);
-      elapsed = static_cast<long>(std::time(nullptr) - start);
+      search_progress.moves_searched = searched;
+      elapsed = now_ms() - start;
       if (elapsed >= time_budget && iteration_depth > 2 && best_score >= prev_score - 10 && low_research == 0)
         search_go = 0;
     }
 
+    if (search_stopped) {
+      // The best move so far stands; the partly searched iteration is shown
+      // when at least one of its moves was finished, unless the search was
+      // abandoned (the interface has moved on to another position).
+      if (searched > 0 && show_stats && stop_request != SearchStop::Abandon)
+        print_thinking_line(iteration_depth, best_score, now_ms() - start, best_line);
+      break;
+    }
     sort_root_moves(root);
     if (show_stats) print_thinking_line(iteration_depth, best_score, elapsed, best_line);
     prev_score = best_score;
@@ -126,6 +147,7 @@ int root_search(int side) {
 
   search_go = 0;
   if (show_stats) std::printf("Exit move = %d.%d\n", iteration_depth, searched);
+  if (stop_request == SearchStop::Abandon) return 1;  // input asked for no move
   if (game_over) return 1;
   if (root.last < 0) return 1;
   // Every move met a forced mate before any scored above -10000: play the first one.

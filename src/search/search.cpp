@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "control/search_limits.h"
 #include "control/settings.h"
 #include "eval/evaluate.h"
 #include "eval/piece_square.h"
@@ -35,6 +36,17 @@ namespace {
 // The turn counters stop at the int limit instead of overflowing.
 inline void count_up(int& counter) {
   if (counter < INT_MAX) ++counter;
+}
+
+// Nodes between two calls of the stop test.
+constexpr int StopTestInterval = 4096;
+int nodes_until_stop_test = StopTestInterval;
+
+// The last played turn took at least the budget: the quiescence search then
+// stands pat without looking at captures.
+inline bool last_turn_took_budget() {
+  if (stand_pat_reading == StandPatReading::WholeSeconds) return turn_seconds >= time_budget / 1000;
+  return turn_ms >= time_budget;
 }
 }  // namespace
 
@@ -77,6 +89,11 @@ void credit_history(const Move& move, int increment) {
 }
 
 int search(int mover, int depth, int alpha, int beta, PvLine& line) {
+  if (--nodes_until_stop_test <= 0) {
+    nodes_until_stop_test = StopTestInterval;
+    if (search_must_stop()) search_stopped = true;
+  }
+  if (search_stopped) return 0;  // the caller discards it
   const int s = OpponentOf[mover];
   PvLine scratch;
   scratch.count = 0;
@@ -100,7 +117,7 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
     if (e > alpha) {
       alpha = e;
       if (e >= beta) return e;
-      if (turn_seconds >= time_budget) return e;
+      if (last_turn_took_budget()) return e;
     }
     if (GameState.ply >= HistorySize - 1) return e;
     // Below depth 0 the check test was skipped; the generator makes it when it needs it.
@@ -158,6 +175,11 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
       }
       if (search_move) {
         score = -search(s, depth - 1, -move_beta, -alpha, scratch);
+        if (search_stopped) {
+          unmake_move(s, m);
+          GameState = saved;
+          return best;
+        }
         tt_store(s, depth, score, alpha, beta);
         count_up(tt_adds);
       }

@@ -53,8 +53,11 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
   RootResult result;
   PrincipalLength[0] = 0;
   const int opponent = OpponentOf[side];
+  search_progress.depth = depth;
+  search_progress.moves_searched = 0;
   for (int i = 0; i <= root.last; ++i) {
     const Move m = root.moves[i];
+    search_progress.current = m;
     const GameStateBlock saved = GameState;
     make_move(side, m);
     const bool gives_check = square_attacked(opponent, PieceList[opponent][0]) != 0;
@@ -70,6 +73,7 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
     unmake_move(side, m);
     GameState = saved;
     if (Control.stopped) break;
+    search_progress.moves_searched = i + 1;
     if (score > result.score) {
       result.score = score;
       if (score > alpha) {
@@ -103,6 +107,7 @@ int strong_root_search(int side) {
   root.last = -1;
   generate_moves(side, root);
   if (game_over || root.last < 0) return 1;
+  search_progress = SearchProgress{start, 1, root.last + 1, 0, Move{}};
 
   // The table's move from an earlier search first.
   if (const TableEntry* entry = probe_table(position_key(side))) {
@@ -158,6 +163,7 @@ int strong_root_search(int side) {
     if (result.score >= MateBound && depth >= MateScore - result.score) break;
   }
 
+  if (stop_request == SearchStop::Abandon) return 1;  // input asked for no move
   chosen_move = best_move;
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "strong/thinking.h"
 
-#include <cstdio>
+#include <span>
 
-#include "control/settings.h"
+#include "control/report.h"
 #include "strong/score.h"
 
 namespace tarvok::strong {
@@ -14,15 +14,8 @@ int shown_score(int score) {
 }
 
 void print_thinking_line(int depth, int score, Millis elapsed_ms, long long nodes, const Move* line, int length) {
-  const long long time = xboard_mode ? elapsed_ms / 10 : elapsed_ms / 1000;
-  std::printf("%d %d %lld %lld ", depth, shown_score(score), time, nodes);
-  for (int i = 0; i < length; ++i) {
-    const Move& m = line[i];
-    std::printf("%c%d%c%d", 'a' + (m.from & 7), m.from / 16 + 1, 'a' + (m.to & 7), m.to / 16 + 1);
-    if (m.special >= Mann) std::printf("%c", " pmbrqk"[m.special]);
-    std::printf(" ");
-  }
-  std::printf("\n");
+  report_thinking(depth, shown_score(score), elapsed_ms, nodes,
+                  std::span<const Move>(line, static_cast<std::size_t>(length)));
 }
 
 }  // namespace tarvok::strong

@@ -6,8 +6,7 @@
 
 namespace tarvok::strong {
 
-// Prints "depth score time nodes pv" with the time in centiseconds for xboard and
-// in seconds at the console. A mate score is shown as 100000 plus the moves to mate.
+// Writes the thinking line through the engine's one reporting function. A mate score is shown as 100000 plus the moves to mate.
 void print_thinking_line(int depth, int score, Millis elapsed_ms, long long nodes, const Move* line, int length);
 
 // The score as the interface shows it.

@@ -31,8 +31,7 @@ TimePlan plan_time() {
     return {true, std::min(optimum, maximum), maximum};
   }
   if (time_budget < DefaultTimeBudget) {
-    const Millis budget = static_cast<Millis>(time_budget) * 1000;
-    return {true, budget / 2, budget};
+    return {true, time_budget / 2, time_budget};
   }
   return {};
 }

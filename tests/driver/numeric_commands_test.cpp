@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "control/input.h"
 #include "control/settings.h"
 #include "driver/commands.h"
 #include "movegen/generate.h"
@@ -23,19 +24,16 @@ using namespace tarvok;
 // Feeds the lines to read_command (White to move) until the end of input and
 // returns what it wrote.
 std::string read_lines(const std::string& lines) {
-  std::string text = lines;
-  std::FILE* in = fmemopen(text.data(), text.size(), "r");
   std::FILE* out = std::tmpfile();
   std::fflush(stdout);
   const int saved = dup(STDOUT_FILENO);
   dup2(fileno(out), STDOUT_FILENO);
-  command_input = in;
+  input_from_memory(lines);
   read_command(White);
-  command_input = stdin;
+  input_from_descriptor(0);
   std::fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
-  std::fclose(in);
   std::string written;
   std::rewind(out);
   for (int c; (c = std::fgetc(out)) != EOF;) written += static_cast<char>(c);
@@ -45,13 +43,13 @@ std::string read_lines(const std::string& lines) {
 
 struct NumberCase {
   const char* line;
-  int budget;
+  Millis budget;
   int depth;
   const char* written;  // a line the command must write, or "" for none
 };
 
-// 2147483647 * 14 / 55000, the largest budget a clock can give.
-constexpr int LargestClockBudget = 546632;
+// 2147483647 * 14 / 55000 seconds in milliseconds, the largest budget a clock can give.
+constexpr Millis LargestClockBudget = 546632201;
 
 const NumberCase Cases[] = {
     {"time -1", 0, 32, ""},
@@ -67,8 +65,8 @@ const NumberCase Cases[] = {
     {"level 99999999999 99999999999 99999999999", LargestClockBudget, 32, ""},
     {"st -1", 0, 32, ""},
     {"st -2147483649", 0, 32, ""},
-    {"st 2147483648", INT_MAX, 32, ""},
-    {"st 99999999999999999999", INT_MAX, 32, ""},
+    {"st 2147483648", INT_MAX * 1000LL, 32, ""},
+    {"st 99999999999999999999", INT_MAX * 1000LL, 32, ""},
     {"sd -1", DefaultTimeBudget, -1, ""},
     {"sd -2147483649", DefaultTimeBudget, INT_MIN, ""},
     {"sd 2147483648", DefaultTimeBudget, INT_MAX, ""},

@@ -19,7 +19,8 @@ namespace tarvok {
 namespace {
 
 struct Settings {
-  int time_budget, show_board, show_stats, draw_claim_enabled, resign_enabled, computer_side, play_both, force_mode;
+  long long time_budget;
+  int show_board, show_stats, draw_claim_enabled, resign_enabled, computer_side, play_both, force_mode;
   bool operator==(const Settings&) const = default;
 };
 
@@ -89,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"-d", "-d"}, with([](Settings& s) { s.draw_claim_enabled = 0; }), DrawOff + DrawOff},
         OptionCase{{"-draw"}, with([](Settings& s) { s.draw_claim_enabled = 0; }), DrawOff},  // only the letter counts
         // the budget: atoi of the rest of the same argument
-        OptionCase{{"-t30"}, with([](Settings& s) { s.time_budget = 30; }), ""},
+        OptionCase{{"-t30"}, with([](Settings& s) { s.time_budget = 30000; }), ""},
         OptionCase{{"-t"}, with([](Settings& s) { s.time_budget = 0; }), ""},
         OptionCase{{"-t", "30", "-d"}, with([](Settings& s) { s.time_budget = 0; }), ""},  // "30" ends the scan
-        OptionCase{{"-t12abc"}, with([](Settings& s) { s.time_budget = 12; }), ""},
+        OptionCase{{"-t12abc"}, with([](Settings& s) { s.time_budget = 12000; }), ""},
         OptionCase{{"-tabc"}, with([](Settings& s) { s.time_budget = 0; }), ""},
-        OptionCase{{"-t+7"}, with([](Settings& s) { s.time_budget = 7; }), ""},
-        OptionCase{{"-t99999999999"}, with([](Settings& s) { s.time_budget = INT_MAX; }), ""},  // saturates
-        OptionCase{{"-t5", "-t9"}, with([](Settings& s) { s.time_budget = 9; }), ""},
+        OptionCase{{"-t+7"}, with([](Settings& s) { s.time_budget = 7000; }), ""},
+        OptionCase{{"-t99999999999"}, with([](Settings& s) { s.time_budget = INT_MAX * 1000LL; }), ""},  // saturates
+        OptionCase{{"-t5", "-t9"}, with([](Settings& s) { s.time_budget = 9000; }), ""},
         // the side switches: only the character right after -p
         OptionCase{{"-pW"}, with([](Settings& s) { s.computer_side = White; }), ""},
         OptionCase{{"-pC"}, with([](Settings& s) { s.play_both = 1; }), ""},

@@ -204,8 +204,8 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     const Transcript t = run_engine(std::string("xboard\nprotover ") + version + "\nping 3\n");
     EXPECT_TRUE(t.clean_exit()) << t.describe();
     Lines expected = Banner;
-    expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine, "feature setboard=1", FeatureLine, "",
-                                     "pong 3", ""});
+    expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine, "feature setboard=1 analyze=1",
+                                     FeatureLine, "", "pong 3", ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }
 }
@@ -215,7 +215,7 @@ TEST(XboardSession, InterfaceChatterIsPassedOverAndTheEngineStillPlays) {
   const Transcript t = run_engine(
       "xboard\nprotover 2\naccepted setboard\naccepted colors\naccepted myname\naccepted done\nrejected foo\n"
       "new\nrandom\nvariant knightmate\nlevel 0 0:20 0\npost\nhard\neasy\ncomputer\nname Fairy-Max 5.0b\n"
-      "nopost\nfoo bar\notim 2000\nping 7\ntime 3000\notim 3000\ne2e4\nping 8\n");
+      "nopost\nfoo bar\notim 2000\nping 7\ntime 0\notim 3000\ne2e4\nping 8\n");
   EXPECT_TRUE(t.clean_exit()) << t.describe();
   const Lines lines = t.lines();
   const auto feature = std::find(lines.begin(), lines.end(), FeatureLine);
@@ -227,7 +227,7 @@ TEST(XboardSession, InterfaceChatterIsPassedOverAndTheEngineStillPlays) {
   EXPECT_FALSE(any_starts_with(lines, "Error")) << t.describe();
   EXPECT_FALSE(any_starts_with(lines, "Move No:")) << "no diagrams in xboard mode";
 
-  // level's base reads as 0 minutes and time 3000 leaves 0 seconds: the search stops after depth 1.
+  // time 0 leaves no time: the search stops after depth 1.
   const Lines after(pong, lines.end());
   const std::vector<Thinking> thinking = thinking_lines(after);
   ASSERT_EQ(thinking.size(), 1u) << t.describe();
@@ -573,11 +573,11 @@ TEST(SearchLimitSession, DepthAndTimeCommandsBoundTheSearch) {
   const std::vector<Case> cases = {
       {"set_depth 0", false}, {"sd 0", false},     {"sd -3", false},       {"sd 1", false},
       {"sd 2", true},         {"sd 40", true},     {"set_depth 40", true}, {"st 0", false},
-      {"st 10", true},        {"st -1", false},    {"time 3928", false},   {"time 30000", true},
-      {"time -5", false},     {"time 3929", true}, {"time 99999999999", true},
-      {"level 40 5 0", false}, {"level 0 0:20 0", false}, {"level 40 200000 0", true},
-      // time without a number scales the previous budget again: 10 seconds become 0.
-      {"st 10\ntime", false},
+      {"st 10", true},        {"st -1", false},    {"time 3928", true},    {"time 30000", true},
+      {"time -5", false},     {"time 0", false},   {"time 99999999999", true},
+      {"level 0 0:20 0", false}, {"level 40 200000 0", true},
+      // time without a number scales the previous budget again: 1 second becomes 0 ms.
+      {"st 1\ntime", false},
       // sd puts the long budget back.
       {"time 3928\nsd 3", true},
   };
@@ -608,7 +608,7 @@ TEST(SearchLimitSession, DepthLimitShowsInTheExitLine) {
   const std::vector<Case> cases = {
       {"", "Exit move = 5.18"},             {"sd 3", "Exit move = 4.18"},
       {"set_depth 2", "Exit move = 3.18"},  {"set_depth 0", "Exit move = 2.18"},
-      {"level 40 5 0", "Exit move = 2.18"}, {"st 10\nsd 3", "Exit move = 4.18"},
+      {"level 0 0:20 0", "Exit move = 2.18"}, {"st 10\nsd 3", "Exit move = 4.18"},
   };
   for (const Case& c : cases) {
     const Transcript t = run_engine(std::string(c.commands) + "\ngo\n");
@@ -920,13 +920,28 @@ TEST(InputSession, BadInputIsAnsweredAndHarmsNothing) {
       }
     }
   }
-  // The long line is read in pieces of 255 characters, each a word of its own.
-  const Transcript t = run_engine(std::string(1000, 'x') + "\n");
+}
+
+// A long line is one line: no text inside it is ever read as a command. A
+// line beyond the reader's 4096 characters is discarded whole.
+TEST(InputSession, LongLinesAreReadWhole) {
+  const Transcript word = run_engine(std::string(1000, 'x') + "\n");
   int errors = 0;
-  for (const std::string& line : t.lines())
-    if (line.rfind("Error (unknown command): x", 0) == 0) ++errors;
-  EXPECT_EQ(errors, 4) << t.describe();
-  EXPECT_TRUE(contains(t.lines(), "Error (unknown command): " + std::string(255, 'x')));
+  for (const std::string& line : word.lines())
+    if (line.rfind("Error (", 0) == 0) ++errors;
+  EXPECT_EQ(errors, 1) << word.describe();
+  EXPECT_TRUE(contains(word.lines(), "Error (unknown command): " + std::string(1000, 'x')));
+
+  for (const int padding : {250, 5000}) {
+    SCOPED_TRACE(padding);
+    for (const bool xboard : {false, true}) {
+      const Transcript t = run_engine((xboard ? "xboard\n" : "") + std::string("name ") + std::string(padding, 'a') +
+                                      " quit\nping 5\n");
+      EXPECT_TRUE(contains(t.lines(), "pong 5")) << "quit inside a line ended the engine" << t.describe();
+      const bool too_long = contains(t.lines(), "Error (line too long): longer than 4096 characters, ignored");
+      EXPECT_EQ(too_long, padding > 4096 && !xboard) << t.describe();
+    }
+  }
 }
 
 }  // namespace

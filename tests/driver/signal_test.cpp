@@ -118,7 +118,9 @@ TEST(EndOfInput, InTheMiddleOfALineEndsCleanly) {
       {{}, "xboard\nping 4\nping 5", "pong 5"},
       {{}, "e2e4", "\nmove "},  // the last piece is a move, and the engine answers it
       {{}, "xboard\nnew\nforce\ne2e4\nprotov", ""},
-      {{"-pW"}, "quit", "\nmove "},
+      // The engine thinks first; the piece arrives meanwhile and waits for the move.
+      {{"-pW"}, "ping 6", "\nmove "},
+      {{"-pW"}, "ping 6", "pong 6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -33,7 +33,7 @@ TEST(StyleOption, TheCommandLineChoosesTheStyleBesideTheLetterOptions) {
   EXPECT_EQ(play_style, Style::Classic);
   EXPECT_EQ(read_args({"-t7", "--style=strong", "-d"}), "[Tarvok] draw claim off \n");
   EXPECT_EQ(play_style, Style::Strong);
-  EXPECT_EQ(time_budget, 7);
+  EXPECT_EQ(time_budget, 7000);
   EXPECT_EQ(draw_claim_enabled, 0);
   EXPECT_EQ(read_args({"--style=fast"}),
             "Error (unknown option): --style=fast (the style is --style=classic or --style=strong)\n");
@@ -55,10 +55,10 @@ TEST(StyleOption, XboardSwitchesTheStyleThroughItsOption) {
 TEST(StyleOption, TheFeatureLineShowsTheChosenStyleFirst) {
   const testing::Transcript classic = testing::run_engine("xboard\nprotover 2\n");
   const testing::Transcript strong = testing::run_engine("xboard\nprotover 2\n", {"--style=strong"});
-  EXPECT_NE(classic.output.find("\nfeature option=\"Style -combo *Classic /// Strong\"\nfeature setboard=1\n"),
+  EXPECT_NE(classic.output.find("\nfeature option=\"Style -combo *Classic /// Strong\"\nfeature setboard=1 analyze=1\n"),
             std::string::npos)
       << classic.describe();
-  EXPECT_NE(strong.output.find("\nfeature option=\"Style -combo Classic /// *Strong\"\nfeature setboard=1\n"),
+  EXPECT_NE(strong.output.find("\nfeature option=\"Style -combo Classic /// *Strong\"\nfeature setboard=1 analyze=1\n"),
             std::string::npos)
       << strong.describe();
 }

@@ -195,6 +195,39 @@ TEST(LoadFen, SixteenPiecesFitTheSlots) {
   EXPECT_EQ(GameState.material[White], 10 + 15 * 100);
 }
 
+// The evaluation reads slots 0 to 5 by role (King, Queen, Rooks as the
+// Bishops' targets, Bishops); pieces beyond their home slots go to the free
+// pawn slots, and only when those are full (eight pawns and a promoted piece
+// besides) to the free Mann slots.
+TEST(LoadFen, ExtraPiecesStayOutOfTheRoleSlots) {
+  struct Case {
+    const char* fen;
+    int color;
+    std::vector<std::pair<const char*, int>> extras;  // square and the slot it takes
+  };
+  const std::vector<Case> cases = {
+      {"4k3/8/8/q7/8/2P5/2P5/R2QK2R w - - 0 1", White, {{"c3", 8}}},
+      {"rrr1k3/qq6/bbb5/mmm5/8/8/8/4K3 b - - 0 1", Black, {{"c5", 8}, {"c6", 9}, {"b7", 10}, {"c8", 11}}},
+      {"4k3/8/8/8/8/QQ6/PPPPPP2/RMBQKBMR w - - 0 1", White, {{"a3", 14}, {"b3", 15}}},
+      {"4k3/8/8/8/8/8/PPPPPPPP/QQ2KQ2 w - - 0 1", White, {{"b1", 6}, {"f1", 7}}},
+  };
+  constexpr std::array<int, 6> Role{King, Queen, Rook, Rook, Bishop, Bishop};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    reset_engine();
+    const FenResult result = load_fen(c.fen);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(check_position_consistency(), "");
+    for (int color : {White, Black})
+      for (int slot = 0; slot < 6; ++slot) {
+        const int square = PieceList[color][slot];
+        if (square < 0) continue;
+        EXPECT_EQ(Board[square].type, Role[slot]) << "colour " << color << " slot " << slot;
+      }
+    for (const auto& [name, slot] : c.extras) EXPECT_EQ(PieceList[c.color][slot], sq(name)) << name;
+  }
+}
+
 struct BadFen {
   const char* fen;
   const char* reason;  // a word the message must contain

@@ -31,7 +31,7 @@ constexpr Pinned Expected[] = {
     {"opening", "d4e5", 97, 7903, 1234},
     {"middle1", "f2f4", 107, 43634, 2751},
     {"middle2", "d2f4", 8, 10823, 1721},
-    {"middle3", "f2g3", 58, 26601, 2504},
+    {"middle3", "f2g3", 66, 28745, 2842},  // Black's second c-pawn in a pawn slot, no longer a Bishop's
     {"endgame1", "d4f6", -13, 13366, 2362},
     {"endgame2", "e1d3", 244, 824, 117},
     {"mating", "e1d3", 835, 2624, 1051},

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "control/clock.h"
+#include "control/search_limits.h"
 #include "control/settings.h"
 #include "eval/prepare.h"
 #include "movegen/generate.h"
@@ -314,6 +316,74 @@ TEST(RootSearch, GameOverLeavesTheChosenMoveAlone) {
   search_go = 1;
   EXPECT_EQ(root_search(White), 1);
   EXPECT_EQ(chosen_move, (Move{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// A clock that reads the quiescence node count as milliseconds makes the time
+// rules repeatable: "time" passes as the search works.
+Millis clock_of_nodes() { return node_count; }
+
+class FakeClock {
+ public:
+  FakeClock() { clock_source = clock_of_nodes; }
+  ~FakeClock() {
+    clock_source = nullptr;
+    interface_clock = InterfaceClock{};
+    hard_deadline_ms = NoDeadline;
+  }
+};
+
+// The hard limit ends the search inside an iteration, at the next stop test,
+// with the best move of the moves searched so far; without it the same
+// search runs on.
+TEST(RootSearch, HardDeadlineStopsInsideAnIteration) {
+  const char* fen = "r1b1k2r/ppp2ppp/2m5/3pp3/1b1PP1q1/2M2M2/PPP2PPP/R1BQKB1R w KQkq - 0 6";
+  for (const bool with_clock : {true, false}) {
+    SCOPED_TRACE(with_clock ? "remaining clock 3090 ms" : "no clock");
+    const int side = testing::setup(fen);
+    FakeClock fake;
+    node_count = 0;
+    max_depth = with_clock ? 31 : 5;
+    time_budget = DefaultTimeBudget;
+    if (with_clock) interface_clock.remaining_ms = 3090;  // a third less the margin: 1000 ms
+    begin_search_limits(now_ms());
+    const PositionSnapshot before = take_snapshot();
+    const RootResult r = run_root_search(side);
+    ASSERT_EQ(r.result, 0);
+    EXPECT_TRUE(is_legal(side, chosen_move));
+    PositionSnapshot after = take_snapshot();
+    after.state.positional = before.state.positional;
+    EXPECT_TRUE(after == before) << "the stopped search leaves the position as it found it";
+    if (with_clock) {
+      EXPECT_TRUE(search_stopped);
+      EXPECT_GE(node_count, 1000);
+      EXPECT_LT(node_count, 1000 + 4096) << "the stop test runs every 4096 nodes";
+      ASSERT_FALSE(r.lines.empty());
+      EXPECT_LT(r.lines.back().depth, 31);
+    } else {
+      EXPECT_FALSE(search_stopped);
+      EXPECT_GT(node_count, 5000) << "the same search without a clock goes on";
+      EXPECT_EQ(r.exit_line.substr(0, 14), "Exit move = 6.");
+    }
+  }
+}
+
+// The budget counts milliseconds: iterations 1 and 2 always complete, and an
+// iteration from 3 on ends at the first root move after which the budget has
+// run out (the score being no lower than before).
+TEST(RootSearch, BudgetInMilliseconds) {
+  testing::setup(StartFen);
+  FakeClock fake;
+  node_count = 0;
+  max_depth = 31;
+  time_budget = 1500;  // whole seconds would read 1
+  begin_search_limits(now_ms());
+  const RootResult r = run_root_search(White);
+  ASSERT_EQ(r.result, 0);
+  EXPECT_FALSE(search_stopped);
+  EXPECT_GE(node_count, 1500);
+  ASSERT_GE(r.lines.size(), 3u);
+  EXPECT_LT(r.lines.back().depth, 31);
+  EXPECT_TRUE(is_legal(White, chosen_move));
 }
 
 }  // namespace

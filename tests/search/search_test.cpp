@@ -124,7 +124,7 @@ TEST(Search, CountsQuiescenceNodesAndTableTraffic) {
 
 struct StandPatCase {
   int alpha_offset, beta_offset;  // the window around the static score e
-  int budget;
+  Millis budget;
   bool at_once;  // returns e without looking at captures
   const char* why;
 };
@@ -158,6 +158,31 @@ TEST(Search, QuiescenceStandsPat) {
       EXPECT_GT(node_count, 1) << c.why;
     }
   }
+}
+
+// The two readings of "the last turn took the budget" differ when a turn of
+// 1.2 seconds meets a budget of 1.5: in whole seconds both are 1.
+TEST(Search, StandPatReadingsOfTheLastTurn) {
+  const StandPatReading saved = stand_pat_reading;
+  for (const StandPatReading reading : {StandPatReading::WholeSeconds, StandPatReading::Milliseconds}) {
+    const int side = testing::setup("4k3/8/3rqr2/2bpmpb1/2BPMPB1/4QR2/8/4K3 w - - 0 1");
+    game_phase = 3;
+    const int e = evaluate(side);
+    stand_pat_reading = reading;
+    time_budget = 1500;
+    turn_seconds = 1;
+    turn_ms = 1200;
+    node_count = 0;
+    PvLine line;
+    line.count = 0;
+    search(OpponentOf[side], 0, e - 10, e + 10, line);
+    if (reading == StandPatReading::WholeSeconds) {
+      EXPECT_EQ(node_count, 1) << "1 s against 1 s: the captures are skipped";
+    } else {
+      EXPECT_GT(node_count, 1) << "1200 ms against 1500 ms: the captures are tried";
+    }
+  }
+  stand_pat_reading = saved;
 }
 
 TEST(Search, TableEntriesDecideMovesWithoutSearch) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "control/input.h"
 #include "control/settings.h"
 #include "driver/commands.h"
 #include "driver/game_loop.h"
@@ -72,11 +73,8 @@ GameRecord self_play(unsigned seed, int depth, int ply_limit) {
   max_depth = depth;
   show_board = 0;
   show_stats = 0;
-  std::FILE* empty = std::fopen("/dev/null", "r");
-  EXPECT_NE(empty, nullptr);
-  std::FILE* const saved_input = command_input;
   void (*const saved_quit)() = quit_action;
-  command_input = empty;
+  input_from_memory("");
   quit_action = [] { throw QuitCalled{}; };
 
   GameRecord game;
@@ -88,9 +86,8 @@ GameRecord self_play(unsigned seed, int depth, int ply_limit) {
   }
   game.output = ::testing::internal::GetCapturedStdout();
   game.over = game_over != 0;
-  command_input = saved_input;
+  input_from_descriptor(0);
   quit_action = saved_quit;
-  std::fclose(empty);
   return game;
 }
 

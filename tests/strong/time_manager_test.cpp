@@ -78,7 +78,7 @@ TEST_F(TimePlanTest, TheStopNeverPassesTheHardDeadline) {
 }
 
 TEST_F(TimePlanTest, TheSecondsBudgetServesWhenTheInterfaceGaveNoClock) {
-  time_budget = 4;
+  time_budget = 4000;
   const strong::TimePlan plan = strong::plan_time();
   ASSERT_TRUE(plan.limited);
   EXPECT_EQ(plan.maximum, 4000);

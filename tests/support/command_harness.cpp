@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "control/input.h"
+#include "control/search_limits.h"
 #include "control/settings.h"
 #include "driver/commands.h"
 #include "driver/game_loop.h"
@@ -139,12 +141,8 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   chosen_move = Move{};
   set_fixed_seed(seed == 0 ? 1 : seed);
 
-  std::string text(input);
-  std::FILE* in = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
-  if (!in) {
-    report.failure = "cannot open the input stream";
-    return report;
-  }
+  const std::string text(input);
+  input_from_memory(text);
 
   std::vector<std::string> args{"tarvok"};
   args.insert(args.end(), options.begin(), options.end());
@@ -153,10 +151,8 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   argv.push_back(nullptr);
 
   void (*const saved_quit)() = quit_action;
-  std::FILE* const saved_input = command_input;
   const int saved_perft_cap = perft_command_max_depth;
   quit_action = throw_quit;
-  command_input = in;
   perft_command_max_depth = limits.perft_depth_cap;
   move_observer = observe_move;
   current_failure = &report.failure;
@@ -172,10 +168,14 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
     while (report.failure.empty()) {
       if (max_depth > limits.depth_cap) max_depth = limits.depth_cap;
       if (time_budget > limits.time_budget_cap) time_budget = limits.time_budget_cap;
-      // A turn's length in whole seconds steers the quiescence search; fixing
-      // it keeps a replay equal to the run that found it.
+      // A turn's length steers the quiescence search, and the interface's
+      // clock the hard limit; fixing them keeps a replay equal to the run
+      // that found it.
       turn_seconds = 1;
-      const long read_before = std::ftell(in);
+      turn_ms = 1;
+      interface_clock.remaining_ms = -1;
+      interface_clock.move_time_ms = -1;
+      const long long read_before = input_bytes_taken();
       const int moves_before = report.moves_played;
       const int mover = side_to_move;
       const bool engine_turn = (play_both ? mover : computer_side) == mover && !force_mode;
@@ -190,7 +190,7 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
         report.failure = "turn " + std::to_string(report.turns) + ": " + report.failure;
         break;
       }
-      idle = std::ftell(in) == read_before ? idle + 1 : 0;
+      idle = input_bytes_taken() == read_before ? idle + 1 : 0;
       if (idle > limits.idle_turn_limit) {
         report.failure = "the loop ran " + std::to_string(idle) + " turns without reading input";
         break;
@@ -204,12 +204,11 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
     }
   }
 
-  std::fclose(in);
   move_observer = nullptr;
   current_failure = nullptr;
   current_moves = nullptr;
   quit_action = saved_quit;
-  command_input = saved_input;
+  input_from_descriptor(STDIN_FILENO);
   perft_command_max_depth = saved_perft_cap;
   return report;
 }

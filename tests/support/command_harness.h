@@ -14,7 +14,7 @@ namespace tarvok::harness {
 
 struct SessionLimits {
   int depth_cap = 2;           // max_depth is lowered to this before every turn
-  int time_budget_cap = 5;     // time_budget is lowered to this before every turn
+  long long time_budget_cap = 5000;  // time_budget (milliseconds) is lowered to this before every turn
   int perft_depth_cap = 2;     // the perft command refuses deeper counts
   int idle_turn_limit = 1000;  // turns in a row without reading input before the run counts as hung
 };

@@ -1,0 +1,216 @@
+#include "control/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace tarvok {
+
+LineVerdict (*classify_search_input)(std::string_view line) = nullptr;
+
+namespace {
+
+// Unread input, [head, tail) of the buffer, made of complete lines and at most
+// one partial line (no longer than InputLineCapacity). A line that grew too
+// long is replaced by the marker line TooLongMarker and the rest of it, up to
+// its line end, is dropped as it arrives.
+constexpr int BufferSize = 1 << 16;
+constexpr int ChunkSize = 4096;
+constexpr char TooLongMarker = '\0';
+static_assert(BufferSize > InputLineCapacity + 2 * ChunkSize);
+
+struct Reader {
+  int fd = 0;
+  std::string_view memory;  // the text source; empty when reading a descriptor
+  bool from_memory = false;
+  std::size_t memory_pos = 0;
+  std::array<char, BufferSize> buffer{};
+  int head = 0;
+  int tail = 0;
+  int classified = 0;   // lines before this offset have been classified
+  int partial = 0;      // length of the partial line at the tail
+  bool discarding = false;
+  bool at_end = false;
+  long long taken = 0;
+};
+
+Reader reader;
+
+void reset_reader() {
+  reader.head = reader.tail = reader.classified = reader.partial = 0;
+  reader.discarding = false;
+  reader.at_end = false;
+  reader.taken = 0;
+}
+
+void compact() {
+  if (reader.head == 0) return;
+  const int length = reader.tail - reader.head;
+  std::memmove(reader.buffer.data(), reader.buffer.data() + reader.head, static_cast<std::size_t>(length));
+  reader.classified -= reader.head;
+  if (reader.classified < 0) reader.classified = 0;
+  reader.tail = length;
+  reader.head = 0;
+}
+
+// Appends input bytes, cutting every over-long line down to the marker.
+void accept(const char* data, int count) {
+  reader.taken += count;
+  for (int i = 0; i < count; ++i) {
+    const char c = data[i];
+    if (reader.discarding) {
+      if (c == '\n') reader.discarding = false;
+      continue;
+    }
+    if (c == '\n') {
+      reader.buffer[reader.tail++] = '\n';
+      reader.partial = 0;
+      continue;
+    }
+    if (reader.partial == InputLineCapacity) {
+      reader.tail -= reader.partial;
+      reader.buffer[reader.tail++] = TooLongMarker;
+      reader.buffer[reader.tail++] = '\n';
+      reader.partial = 0;
+      reader.discarding = true;
+      continue;
+    }
+    reader.buffer[reader.tail++] = c;
+    ++reader.partial;
+  }
+}
+
+// The end of input completes a partial line.
+void reach_end() {
+  reader.at_end = true;
+  if (reader.partial > 0) {
+    reader.buffer[reader.tail++] = '\n';
+    reader.partial = 0;
+  }
+}
+
+// Reads one chunk (blocking unless `wait` is false and nothing is ready);
+// false when nothing was taken in.
+bool fill(bool wait) {
+  if (reader.at_end) return false;
+  compact();
+  const int room = BufferSize - reader.tail - 2;
+  if (room < ChunkSize) return false;
+  std::array<char, ChunkSize> chunk;
+  if (reader.from_memory) {
+    if (!wait) return false;
+    const std::size_t left = reader.memory.size() - reader.memory_pos;
+    const int count = static_cast<int>(left < ChunkSize ? left : ChunkSize);
+    if (count == 0) {
+      reach_end();
+      return true;
+    }
+    std::memcpy(chunk.data(), reader.memory.data() + reader.memory_pos, static_cast<std::size_t>(count));
+    reader.memory_pos += static_cast<std::size_t>(count);
+    accept(chunk.data(), count);
+    return true;
+  }
+  if (!wait) {
+    pollfd ready{reader.fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) return false;
+  }
+  for (;;) {
+    const ssize_t count = ::read(reader.fd, chunk.data(), ChunkSize);
+    if (count > 0) {
+      accept(chunk.data(), static_cast<int>(count));
+      return true;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    reach_end();  // end of input or a read error
+    return true;
+  }
+}
+
+// The offset of the line end of the line starting at `from`, or -1.
+int line_end(int from) {
+  const void* found = std::memchr(reader.buffer.data() + from, '\n', static_cast<std::size_t>(reader.tail - from));
+  return found ? static_cast<int>(static_cast<const char*>(found) - reader.buffer.data()) : -1;
+}
+
+std::string_view text_of(int from, int end) {
+  int length = end - from;
+  if (length > 0 && reader.buffer[from + length - 1] == '\r') --length;
+  return {reader.buffer.data() + from, static_cast<std::size_t>(length)};
+}
+
+}  // namespace
+
+void input_from_descriptor(int fd) {
+  reader.fd = fd;
+  reader.from_memory = false;
+  reader.memory = {};
+  reset_reader();
+}
+
+void input_from_memory(std::string_view text) {
+  reader.memory = text;
+  reader.memory_pos = 0;
+  reader.from_memory = true;
+  reset_reader();
+}
+
+InputStatus next_input_line(std::string_view& line) {
+  for (;;) {
+    const int end = line_end(reader.head);
+    if (end >= 0) {
+      const int from = reader.head;
+      reader.head = end + 1;
+      if (reader.classified < reader.head) reader.classified = reader.head;
+      if (end - from == 1 && reader.buffer[from] == TooLongMarker) {
+        line = {};
+        return InputStatus::TooLong;
+      }
+      line = text_of(from, end);
+      return InputStatus::Line;
+    }
+    if (reader.at_end) {
+      line = {};
+      return InputStatus::End;
+    }
+    fill(true);
+  }
+}
+
+bool input_line_waiting() {
+  while (!reader.at_end && line_end(reader.head) < 0)
+    if (!fill(reader.from_memory)) break;
+  return reader.at_end || line_end(reader.head) >= 0;
+}
+
+long long input_bytes_taken() { return reader.taken; }
+
+SearchStop poll_input() {
+  if (reader.from_memory) return SearchStop::None;
+  while (fill(false)) {
+  }
+  SearchStop strongest = SearchStop::None;
+  for (;;) {
+    const int from = reader.classified < reader.head ? reader.head : reader.classified;
+    const int end = line_end(from);
+    if (end < 0) break;
+    LineVerdict verdict{true, SearchStop::None};
+    const bool too_long = end - from == 1 && reader.buffer[from] == TooLongMarker;
+    if (classify_search_input && !too_long) verdict = classify_search_input(text_of(from, end));
+    if (static_cast<int>(verdict.stop) > static_cast<int>(strongest)) strongest = verdict.stop;
+    if (verdict.keep) {
+      reader.classified = end + 1;
+    } else {
+      const int length = end + 1 - from;
+      std::memmove(reader.buffer.data() + from, reader.buffer.data() + end + 1,
+                   static_cast<std::size_t>(reader.tail - end - 1));
+      reader.tail -= length;
+      reader.classified = from;
+    }
+  }
+  return strongest;
+}
+
+}  // namespace tarvok

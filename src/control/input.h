@@ -1,0 +1,57 @@
+// The engine's one reader of its input: whole lines read straight from a file
+// descriptor (no stdio buffer in between), which a running search can poll
+// without blocking, and the hook through which a protocol front end decides
+// what a line that arrives during a search does.
+#pragma once
+
+#include <string_view>
+
+namespace tarvok {
+
+// The longest line handled. A longer one is discarded whole, up to its line
+// end, and reported as too long; no part of it is ever read as a command.
+inline constexpr int InputLineCapacity = 4096;
+
+enum class InputStatus { Line, TooLong, End };
+
+// Where input comes from: a file descriptor (standard input, 0, at start-up)
+// or, for in-process tests, a text that must outlive its reading. A text
+// delivers nothing to the poll: its lines are read only by next_input_line.
+void input_from_descriptor(int fd);
+void input_from_memory(std::string_view text);
+
+// Blocks until the next line and leaves it, without its line end, in `line`
+// (valid until the next call). Lines classified during a search and kept come
+// first, in the order they arrived.
+InputStatus next_input_line(std::string_view& line);
+
+// True when a complete line (or the end of input) is waiting, without reading.
+bool input_line_waiting();
+
+// Bytes of input taken in so far (a harness tells a loop that reads from one
+// that does not).
+long long input_bytes_taken();
+
+// What a search does about a line that arrives while it runs.
+enum class SearchStop : int {
+  None = 0,     // keep searching
+  MoveNow = 1,  // return at once and play the best move found so far
+  Abandon = 2,  // return at once and play nothing (the line then takes effect)
+};
+
+struct LineVerdict {
+  bool keep;        // leave the line for the command reader after the search
+  SearchStop stop;  // what the running search must do
+};
+
+// Set by the protocol layer: classifies a line that arrives during a search
+// (it may answer it itself, e.g. a status line, and then not keep it).
+// Without a classifier every line is kept and nothing stops the search.
+extern LineVerdict (*classify_search_input)(std::string_view line);
+
+// Takes in what has arrived without blocking and classifies every complete
+// line that has not been classified yet; returns the strongest stop asked for
+// by those lines. Only a descriptor source is polled.
+SearchStop poll_input();
+
+}  // namespace tarvok

@@ -1,0 +1,22 @@
+// What a line that arrives while the engine thinks does under the xboard and
+// console protocol: the classification it gives the input reader, and the
+// status line of analysis.
+#pragma once
+
+#include <string_view>
+
+#include "control/input.h"
+
+namespace tarvok {
+
+// `?` plays the best move so far; quit, new, force, result, setboard, undo,
+// remove, white and black stop the search without a move and then take
+// effect; in analysis `.` is answered at once and every other command stops
+// the search so that it takes effect (the analysis then starts again).
+// Everything else waits, in order, until the search is over.
+LineVerdict xboard_search_input(std::string_view line);
+
+// "stat01: ..." from what the running (or the last) search reports.
+void report_analysis_status();
+
+}  // namespace tarvok

@@ -1,0 +1,99 @@
+// The line reader over a descriptor: whole lines, over-long lines discarded,
+// and the poll that classifies lines arriving during a search.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "control/input.h"
+
+namespace tarvok {
+namespace {
+
+// A pipe that the test writes and the reader reads.
+class PipeInput {
+ public:
+  PipeInput() {
+    EXPECT_EQ(pipe(fds_), 0);
+    input_from_descriptor(fds_[0]);
+  }
+  ~PipeInput() {
+    close_writer();
+    close(fds_[0]);
+    input_from_descriptor(0);
+    classify_search_input = nullptr;
+  }
+  void write_text(const std::string& text) { EXPECT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
+  void close_writer() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+std::vector<std::string> read_all() {
+  std::vector<std::string> lines;
+  for (;;) {
+    std::string_view line;
+    const InputStatus status = next_input_line(line);
+    if (status == InputStatus::End) return lines;
+    lines.push_back(status == InputStatus::TooLong ? "<too long>" : std::string(line));
+  }
+}
+
+TEST(InputReader, WholeLinesOfAnyLengthUpToTheCapacity) {
+  PipeInput input;
+  const std::string longest(InputLineCapacity, 'a');
+  const std::string longer(InputLineCapacity + 1, 'b');
+  // A reader that cut lines into pieces would run the quit inside this one.
+  input.write_text("e2e4\r\n\nname " + std::string(250, 'x') + " quit\n" + longest + "\n" + longer + " quit\n" +
+                   std::string(3 * InputLineCapacity, 'c') + "\nping 1\nlast without end");
+  input.close_writer();
+  const std::vector<std::string> expected{"e2e4", "", "name " + std::string(250, 'x') + " quit", longest,
+                                          "<too long>", "<too long>", "ping 1", "last without end"};
+  EXPECT_EQ(read_all(), expected);
+}
+
+std::vector<std::string> classified;
+LineVerdict classify_for_test(std::string_view line) {
+  classified.emplace_back(line);
+  if (line == "?") return {false, SearchStop::MoveNow};
+  if (line == "force") return {true, SearchStop::Abandon};
+  return {true, SearchStop::None};
+}
+
+TEST(InputReader, PollClassifiesEachLineOnceAndKeepsTheOrder) {
+  PipeInput input;
+  classified.clear();
+  classify_search_input = classify_for_test;
+  EXPECT_EQ(poll_input(), SearchStop::None) << "nothing has arrived: the poll does not block";
+  input.write_text("time 100\npin");
+  EXPECT_EQ(poll_input(), SearchStop::None);
+  input.write_text("g 2\n?\notim 5\n");
+  EXPECT_EQ(poll_input(), SearchStop::MoveNow);
+  input.write_text("force\n");
+  EXPECT_EQ(poll_input(), SearchStop::Abandon);
+  EXPECT_EQ(poll_input(), SearchStop::None) << "a line is classified once";
+  EXPECT_EQ(classified, (std::vector<std::string>{"time 100", "ping 2", "?", "otim 5", "force"}));
+  input.close_writer();
+  // The kept lines come afterwards in order; the consumed ? is gone.
+  EXPECT_EQ(read_all(), (std::vector<std::string>{"time 100", "ping 2", "otim 5", "force"}));
+}
+
+TEST(InputReader, MemoryTextIsReadButNeverPolled) {
+  const std::string text = "go\n?\n";
+  input_from_memory(text);
+  classify_search_input = classify_for_test;
+  EXPECT_EQ(poll_input(), SearchStop::None);
+  EXPECT_TRUE(input_line_waiting());
+  EXPECT_EQ(read_all(), (std::vector<std::string>{"go", "?"}));
+  EXPECT_EQ(input_bytes_taken(), 5);
+  classify_search_input = nullptr;
+  input_from_descriptor(0);
+}
+
+}  // namespace
+}  // namespace tarvok

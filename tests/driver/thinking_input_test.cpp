@@ -1,0 +1,166 @@
+// What the engine does with input while it thinks, through the real binary:
+// `?` moves at once, quit exits at once, force stops the search without a
+// move, ping waits for the move, the end of input lets the search finish, and
+// xboard's analysis follows the position.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using tarvok::testing::EngineProcess;
+
+// A long search: 100 seconds a move and no depth limit short of 31.
+const std::string LongSearch = "xboard\nprotover 2\nst 100\n";
+
+bool exited_cleanly(EngineProcess& engine, double seconds) {
+  const int status = engine.wait_exit(seconds);
+  return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The thinking lines ("depth score time nodes moves") after offset `from`.
+std::vector<std::vector<std::string>> thinking_after(const std::string& output, std::size_t from) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(output.substr(from));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> fields;
+    for (std::string w; words >> w;) fields.push_back(w);
+    if (fields.size() >= 5 && fields[0].find_first_not_of("0123456789") == std::string::npos) lines.push_back(fields);
+  }
+  return lines;
+}
+
+// Both styles share the reader and the stop test, so every case runs for each.
+class InputWhileThinking : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(Styles, InputWhileThinking,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--style=strong"}),
+                         [](const auto& info) { return info.param.empty() ? "Classic" : "Strong"; });
+
+TEST_P(InputWhileThinking, QuestionMarkMovesNowAndPingIsAnsweredAfterTheMove) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  ASSERT_TRUE(engine.started());
+  engine.send(LongSearch + "new\ne2e4\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.send("ping 9\n?\n");
+  ASSERT_TRUE(engine.wait_for("pong 9", 3)) << "? must end the search at once\n" << engine.output();
+  const std::size_t move = engine.output().find("\nmove ");
+  ASSERT_NE(move, std::string::npos) << engine.output();
+  EXPECT_LT(move, engine.output().find("pong 9")) << "ping waits until the move is played";
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
+TEST_P(InputWhileThinking, QuitExitsAtOnceWithoutAMove) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send(LongSearch + "go\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 2)) << engine.output();
+  EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << engine.output();
+}
+
+TEST_P(InputWhileThinking, ForceStopsTheSearchAndTheNextMovesAreTheInterfaces) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send(LongSearch + "go\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.send("force\nping 3\n");
+  ASSERT_TRUE(engine.wait_for("pong 3", 2)) << engine.output();
+  EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << "force plays no move\n" << engine.output();
+  // White's move is the interface's now; then the engine answers for Black.
+  const std::size_t from = engine.output().size();
+  engine.send("e2e4\nst 1\ngo\n");
+  ASSERT_TRUE(engine.wait_for("Nodes = ", 5, from)) << engine.output();
+  const std::string reply = engine.output().substr(engine.output().find("\nmove ", from) + 6, 4);
+  EXPECT_TRUE(reply[1] == '7' || reply[1] == '8') << "a Black move: " << reply << engine.output();
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
+TEST_P(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send("xboard\nst 1\ngo\n");
+  engine.close_input();
+  EXPECT_TRUE(exited_cleanly(engine, 5)) << engine.output();
+  EXPECT_NE(engine.output().find("\nmove "), std::string::npos) << engine.output();
+}
+
+// xboard reads the time field in centiseconds; the console shows seconds.
+TEST_P(InputWhileThinking, ThinkingTimeInTheProtocolsUnits) {
+  for (const bool xboard : {true, false}) {
+    EngineProcess engine(TARVOK_BINARY, GetParam());
+    engine.send(std::string(xboard ? "xboard\n" : "") + "st 1\ngo\n");
+    ASSERT_TRUE(engine.wait_for("Nodes = ", 5)) << engine.output();
+    const auto lines = thinking_after(engine.output(), 0);
+    ASSERT_GE(lines.size(), 4u) << engine.output();
+    const int time = std::stoi(lines.back()[2]);
+    if (xboard) {
+      EXPECT_GE(time, 10) << "a search of about a second shows tens of centiseconds\n" << engine.output();
+      EXPECT_LE(time, 150) << engine.output();
+    } else {
+      EXPECT_LE(time, 1) << engine.output();
+    }
+    engine.send("quit\n");
+    EXPECT_TRUE(exited_cleanly(engine, 3));
+  }
+}
+
+// Analysis: endless searches that print a line per iteration, follow moves,
+// undo and new, answer `.` with a status line and end with exit.
+TEST_P(InputWhileThinking, AnalysisFollowsThePositionAndAnswersStatus) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send("xboard\nprotover 2\n");
+  ASSERT_TRUE(engine.wait_for("analyze=1", 3)) << engine.output();
+  engine.send("new\nforce\nanalyze\n");
+  ASSERT_TRUE(engine.wait_for("\n4 ", 10)) << engine.output();
+  std::size_t from = engine.output().size();
+  engine.send(".\n");
+  ASSERT_TRUE(engine.wait_for("stat01: ", 3, from)) << engine.output();
+
+  // After e2e4 the lines are Black's.
+  engine.send("e2e4\n");
+  from = engine.output().size();
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
+  const auto black = thinking_after(engine.output(), from);
+  ASSERT_FALSE(black.empty());
+  EXPECT_TRUE(black.back()[4][1] == '7' || black.back()[4][1] == '8') << "Black's move first: " << black.back()[4];
+
+  engine.send("undo\n");
+  from = engine.output().size();
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
+  const auto white = thinking_after(engine.output(), from);
+  ASSERT_FALSE(white.empty());
+  EXPECT_TRUE(white.back()[4][1] == '1' || white.back()[4][1] == '2') << "White's move first: " << white.back()[4];
+
+  engine.send("exit\nping 5\n");
+  ASSERT_TRUE(engine.wait_for("pong 5", 3)) << engine.output();
+  usleep(300000);
+  from = engine.output().size();
+  engine.send("ping 6\n");
+  ASSERT_TRUE(engine.wait_for("pong 6", 3, from)) << engine.output();
+  EXPECT_TRUE(thinking_after(engine.output(), from).empty()) << "no analysis after exit";
+  EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << "analysis plays no move";
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
+TEST(XboardMoves, AnIllegalMoveIsAnsweredInTheProtocolsForm) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("xboard\nnew\nforce\ne2e5\nvariant knightmate\nping 1\n");
+  ASSERT_TRUE(engine.wait_for("pong 1", 3)) << engine.output();
+  EXPECT_NE(engine.output().find("\nIllegal move: e2e5\n"), std::string::npos) << engine.output();
+  EXPECT_EQ(engine.output().find("Illegal move: variant"), std::string::npos) << "other words stay unanswered";
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "control/settings.h"
 
 #include "control/search_limits.h"
+#include "control/style.h"
 
 namespace tarvok {
 
@@ -56,6 +57,7 @@ void reset_settings() {
   turn_seconds = 0;
   turn_ms = 0;
   game_start_ply = 0;
+  play_style = Style::Classic;
   interface_clock = InterfaceClock{};
   hard_deadline_ms = NoDeadline;
 }

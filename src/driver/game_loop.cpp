@@ -2,11 +2,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "control/clock.h"
 #include "control/input.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
+#include "control/style.h"
 #include "driver/board_display.h"
 #include "driver/commands.h"
 #include "driver/game_end.h"
@@ -22,12 +24,27 @@
 #include "position/position.h"
 #include "position/random.h"
 #include "search/root_search.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
 void (*move_observer)(int side, const Move& move) = nullptr;
 
 void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
+
+namespace {
+
+// The style option spelt out: --style=strong and --style=classic. Other
+// arguments that begin with two dashes pass unnoticed, as every unknown letter does.
+void read_long_option(const char* arg) {
+  const std::string text = arg;
+  if (text.rfind("--style", 0) != 0) return;
+  if (text == "--style=strong") play_style = Style::Strong;
+  else if (text == "--style=classic") play_style = Style::Classic;
+  else std::printf("Error (unknown option): %s (the style is --style=classic or --style=strong)\n", arg);
+}
+
+}  // namespace
 
 void read_options(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -54,6 +71,7 @@ void read_options(int argc, char** argv) {
         else if (arg[2] == 'S') force_mode = 1;
         break;
       case 'x': std::signal(SIGINT, SIG_IGN); break;
+      case '-': read_long_option(arg); break;
       default: break;
     }
   }
@@ -74,6 +92,7 @@ void start_up(int argc, char** argv) {
   std::printf("\n");
   show_board = 1;
   show_stats = 1;
+  play_style = Style::Classic;
   read_options(argc, argv);
   build_new_game();
   game_start_ply = GameState.ply;
@@ -170,7 +189,7 @@ void update_moves_to_go() {
 int search_under_clock() {
   begin_search_limits(turn_start);
   poll_input_during_search = true;
-  const int result = root_search(side_to_move);
+  const int result = play_style == Style::Strong ? strong_root_search(side_to_move) : root_search(side_to_move);
   poll_input_during_search = false;
   return result;
 }
@@ -189,7 +208,7 @@ bool side_has_moves(int side) {
 void analysis_turn() {
   bool stopped = false;
   if (side_has_moves(side_to_move)) {
-    if (game_phase < 3) prepare_search();
+    if (play_style == Style::Classic && game_phase < 3) prepare_search();
     const Millis saved_budget = time_budget;
     const int saved_depth = max_depth;
     const bool saved_infinite = interface_clock.infinite;
@@ -225,7 +244,7 @@ void play_turn() {
     read_after_stop = true;
   } else if (side_to_move == computer_side) {
     print_board();
-    if (game_phase < 3) prepare_search();
+    if (play_style == Style::Classic && game_phase < 3) prepare_search();
     search_go = 1;
     update_moves_to_go();
     if (search_under_clock() != 0) {

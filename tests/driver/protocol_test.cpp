@@ -36,6 +36,8 @@ const std::string Prompt = "Tarvok: enter move >";
 const std::string FeatureLine =
     "feature colors=1 myname=\"Tarvok KM 2.6g\" time=1 pause=0 ping=1 sigint=0 sigterm=0 name=1 reuse=0 "
     "variants=\"knightmate\" done=1";
+// The play style option, declared before the other features.
+const std::string StyleFeatureLine = "feature option=\"Style -combo *Classic /// Strong\"";
 const Lines Banner = {"Tarvok KM 2.6g by Corwent", "Winboard & Knightmate variant support", "[Dalmire 28-05-08]", ""};
 const std::string StartPosition = "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1";
 const std::string NoTakeBack = "Error (no move to take back): the game has no earlier move";
@@ -203,7 +205,8 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     const Transcript t = run_engine(std::string("xboard\nprotover ") + version + "\nping 3\n");
     EXPECT_TRUE(t.clean_exit()) << t.describe();
     Lines expected = Banner;
-    expected.insert(expected.end(), {Prompt, "feature done=0", "", "feature setboard=1 analyze=1", FeatureLine, "", "pong 3", ""});
+    expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine, "feature setboard=1 analyze=1",
+                                     FeatureLine, "", "pong 3", ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }
 }

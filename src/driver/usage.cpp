@@ -24,6 +24,7 @@ constexpr std::string_view Usage =
     "  -r           no resigning (it never resigns anyway)\n"
     "  -x           ignore the interrupt signal\n"
     "  -s, -S       show the board; -S also the statistics (both on by default)\n"
+    "  --style=S    play style S: classic (the default) or strong\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"

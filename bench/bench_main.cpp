@@ -38,7 +38,7 @@ struct Options {
   std::string engine_path;
   int search_depth = 0;  // 0: the default of the mode
   int startup_runs = 10;
-  bool perft = true, search = true, startup = true;
+  bool perft = true, search = true, strong = true, startup = true;
 };
 
 double seconds_since(Clock::time_point start) {
@@ -255,6 +255,20 @@ std::vector<SearchRow> run_searches(const Options& options) {
   return rows;
 }
 
+// The same positions searched by the strong style; its depth follows --depth only when given.
+std::vector<SearchRow> run_strong_searches(const Options& options) {
+  const int depth = options.search_depth > 0 ? options.search_depth
+                    : options.quick          ? QuickStrongSearchDepth
+                                             : StrongSearchDepth;
+  std::vector<SearchRow> rows;
+  for (const SearchPosition& position : SearchPositions) {
+    progress("strong %s", std::string(position.name) + " depth " + std::to_string(depth) + " ...\n");
+    const int side = load_position(position.fen);
+    rows.push_back({position.name, depth, run_search(side, depth, tarvok::Style::Strong)});
+  }
+  return rows;
+}
+
 std::string default_engine_path() {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -300,8 +314,26 @@ double median(const std::vector<double>& sorted) {
   return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
+void print_strong_table(const std::vector<SearchRow>& rows) {
+  std::printf("\nStrong style, fixed-depth search (depth %d, no time limit)\n", rows.front().depth);
+  std::printf("%-10s %-7s %7s %10s %8s %11s\n", "position", "move", "score", "nodes", "seconds", "nodes/s");
+  double total_seconds = 0;
+  long long total_nodes = 0;
+  for (const SearchRow& r : rows) {
+    const SearchResult& s = r.result;
+    total_seconds += s.seconds;
+    total_nodes += s.node_count;
+    std::printf("%-10s %-7s %7d %10d %8.3f %11.0f\n", r.name.c_str(), s.move.c_str(), s.score, s.node_count, s.seconds,
+                s.seconds > 0 ? s.node_count / s.seconds : 0);
+  }
+  // The sum of the node counts is the strong style's fingerprint.
+  std::printf("%-10s %-7s %7s %10lld %8.3f %11.0f\n", "total", "", "", total_nodes, total_seconds,
+              total_seconds > 0 ? total_nodes / total_seconds : 0);
+}
+
 void print_table(const std::vector<PerftRow>& perft_rows, const std::string& fairy_note,
-                 const std::vector<SearchRow>& search_rows, const StartupResult& startup, const Options& options) {
+                 const std::vector<SearchRow>& search_rows, const std::vector<SearchRow>& strong_rows,
+                 const StartupResult& startup, const Options& options) {
   std::printf("\nTarvok benchmark%s, seed %u\n", options.quick ? " (--quick)" : "", BenchSeed);
   if (!perft_rows.empty()) {
     const bool fairy = std::any_of(perft_rows.begin(), perft_rows.end(), [](const PerftRow& r) { return r.fairy_seconds > 0; });
@@ -338,6 +370,7 @@ void print_table(const std::vector<PerftRow>& perft_rows, const std::string& fai
     std::printf("%-10s %-7s %6s %10s %10s %10s %8.3f %11.0f\n", "total", "", "", "", "", "", total_seconds,
                 total_seconds > 0 ? total_nodes / total_seconds : 0);
   }
+  if (!strong_rows.empty()) print_strong_table(strong_rows);
   if (options.startup) {
     std::printf("\nEngine process\n");
     if (startup.ok) {
@@ -352,7 +385,7 @@ void print_table(const std::vector<PerftRow>& perft_rows, const std::string& fai
 
 // Machine-readable output: one "row,metric,value" line per figure.
 void print_csv(const std::vector<PerftRow>& perft_rows, const std::vector<SearchRow>& search_rows,
-               const StartupResult& startup) {
+               const std::vector<SearchRow>& strong_rows, const StartupResult& startup) {
   std::printf("row,metric,value\n");
   for (const PerftRow& r : perft_rows) {
     const std::string row = "perft " + r.name + " d" + std::to_string(r.depth);
@@ -375,6 +408,14 @@ void print_csv(const std::vector<PerftRow>& perft_rows, const std::vector<Search
     std::printf("%s,seconds,%.6f\n", row.c_str(), s.seconds);
     std::printf("%s,nps,%.0f\n", row.c_str(), s.seconds > 0 ? visited / s.seconds : 0);
   }
+  for (const SearchRow& r : strong_rows) {
+    const SearchResult& s = r.result;
+    const std::string row = "strong " + r.name + " d" + std::to_string(r.depth);
+    std::printf("%s,move,%s\n", row.c_str(), s.move.c_str());
+    std::printf("%s,score,%d\n", row.c_str(), s.score);
+    std::printf("%s,nodes,%d\n", row.c_str(), s.node_count);
+    std::printf("%s,seconds,%.6f\n", row.c_str(), s.seconds);
+  }
   if (startup.ok) {
     std::printf("startup,ms,%.3f\n", median(startup.milliseconds));
     std::printf("memory,maxrss_kib,%ld\n", startup.max_rss_kib);
@@ -385,16 +426,17 @@ int usage(const char* why) {
   if (why) std::fprintf(stderr, "tarvok-bench: %s\n", why);
   std::fprintf(stderr,
                "usage: tarvok-bench [--quick] [--csv] [--engine PATH] [--fairy PATH | --no-fairy]\n"
-               "                    [--depth N] [--runs N] [--only perft|search|startup]\n"
+               "                    [--depth N] [--runs N] [--only perft|search|strong|startup]\n"
                "  --quick        smaller depths (a smoke run of a few seconds)\n"
                "  --csv          print row,metric,value lines instead of the table\n"
                "  --engine PATH  the tarvok binary whose start-up is timed (default: beside this program)\n"
                "  --fairy PATH   fairy-stockfish for the perft comparison (default %s)\n"
                "  --no-fairy     no fairy-stockfish comparison\n"
-               "  --depth N      search depth (default %d, %d with --quick)\n"
+               "  --depth N      search depth of both styles (default %d, %d with --quick;\n"
+               "                 strong style %d, %d with --quick)\n"
                "  --runs N       start-up runs (default 10)\n"
                "  --only PART    run one part alone\n",
-               DefaultFairy, SearchDepth, QuickSearchDepth);
+               DefaultFairy, SearchDepth, QuickSearchDepth, StrongSearchDepth, QuickStrongSearchDepth);
   return why ? 2 : 0;
 }
 
@@ -426,9 +468,11 @@ int main(int argc, char** argv) {
       if (!parse_count(argv[++i], 1, 1000, options.startup_runs)) return usage("--runs takes 1 to 1000");
     } else if (arg == "--only" && has_value) {
       const std::string part = argv[++i];
-      if (part != "perft" && part != "search" && part != "startup") return usage("--only takes perft, search or startup");
+      if (part != "perft" && part != "search" && part != "strong" && part != "startup")
+        return usage("--only takes perft, search, strong or startup");
       options.perft = part == "perft";
       options.search = part == "search";
+      options.strong = part == "strong";
       options.startup = part == "startup";
     } else {
       return usage(("unknown or incomplete option " + arg).c_str());
@@ -443,14 +487,17 @@ int main(int argc, char** argv) {
   }
   std::vector<SearchRow> search_rows;
   if (options.search) search_rows = run_searches(options);
+  std::vector<SearchRow> strong_rows;
+  if (options.strong) strong_rows = run_strong_searches(options);
   StartupResult startup;
   if (options.startup) startup = run_startup(options);
 
-  if (options.csv) print_csv(perft_rows, search_rows, startup);
-  else print_table(perft_rows, fairy_note, search_rows, startup, options);
+  if (options.csv) print_csv(perft_rows, search_rows, strong_rows, startup);
+  else print_table(perft_rows, fairy_note, search_rows, strong_rows, startup, options);
 
   bool failed = options.startup && !startup.ok;
   for (const SearchRow& r : search_rows) failed = failed || !r.result.ok;
+  for (const SearchRow& r : strong_rows) failed = failed || !r.result.ok;
   for (const PerftRow& r : perft_rows) failed = failed || (r.fairy_seconds > 0 && r.fairy_nodes != r.nodes);
   return failed ? 1 : 0;
 }

@@ -46,4 +46,9 @@ inline constexpr int SearchDepth = 7;
 inline constexpr int QuickSearchDepth = 4;
 inline constexpr int PinnedSearchDepth = 4;
 
+// The same for the strong style, which goes deeper in the same time.
+inline constexpr int StrongSearchDepth = 10;
+inline constexpr int QuickStrongSearchDepth = 6;
+inline constexpr int PinnedStrongSearchDepth = 7;
+
 }  // namespace tarvok::bench

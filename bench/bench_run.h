@@ -22,7 +22,9 @@
 #include "position/new_game.h"
 #include "position/position.h"
 #include "position/random.h"
+#include "control/style.h"
 #include "search/root_search.h"
+#include "strong/root_search.h"
 
 namespace tarvok::bench {
 
@@ -73,7 +75,7 @@ inline void read_last_thinking_line(const std::string& text, SearchResult& resul
 // The root search tells its score only in its thinking lines, so those are captured
 // from standard output (into a temporary file) while it runs; the engine prints one
 // short line per iteration, which costs nothing measurable.
-inline SearchResult run_search(int side, int depth) {
+inline SearchResult run_search(int side, int depth, Style style = Style::Classic) {
   SearchResult result;
   max_depth = depth;
   time_budget = DefaultTimeBudget;
@@ -92,9 +94,14 @@ inline SearchResult run_search(int side, int depth) {
   dup2(fileno(capture), STDOUT_FILENO);
 
   const auto start = std::chrono::steady_clock::now();
-  if (game_phase < 3) prepare_search();
-  search_go = 1;
-  const int status = root_search(side);
+  int status;
+  if (style == Style::Strong) {
+    status = strong_root_search(side);
+  } else {
+    if (game_phase < 3) prepare_search();
+    search_go = 1;
+    status = root_search(side);
+  }
   const auto stop = std::chrono::steady_clock::now();
 
   std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "eval/evaluate.h"
 #include "movegen/generate.h"
 #include "position/make_move.h"
+#include "strong/evaluate.h"
 
 namespace {
 
@@ -62,6 +63,14 @@ void BM_Evaluate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Evaluate);
+
+// The strong style's evaluation computes everything from the board and changes nothing.
+void BM_StrongEvaluate(benchmark::State& state) {
+  const int side = middle_game();
+  for (auto _ : state) benchmark::DoNotOptimize(strong::evaluate(side));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrongEvaluate);
 
 }  // namespace
 

@@ -158,7 +158,7 @@ if [ -n "$openings" ]; then
   format=epd
   args+=(-openings "file=$openings" "format=$format" order=sequential -repeat)
 fi
-[ -z "$debug" ] || args+=(-debug)
+[ -z "$debug" ] || args+=(-debug all)
 
 echo "match: $games games, Tarvok ($engine${engine_args:+ $engine_args}) against ${second[0]#name=}, ${st:+st=$st}${st:-tc=$tc}, concurrency $concurrency"
 echo "match: load $(cut -d' ' -f1-3 /proc/loadavg); output in $out"

@@ -7,24 +7,28 @@ depth with a divide by root move; the divides are compared move by move. With
 test suite reads so that it needs no second engine.
 
     tools/perft_crosscheck.py [--perft PATH] [--stockfish PATH] [--write] [--only NAME] [--deeper K]
+    tools/perft_crosscheck.py --random N [--depth D] [--seed S] [--plies P]
 
 Exit status: 0 when every divide agrees, 1 on any difference (the differing
 moves are printed), 2 when an engine cannot be run or rejects a position.
+
+With --random N the fixed list is replaced by N positions from random play:
+games that start from the positions of the fixed list in turn, in which both
+sides pick uniformly among the legal moves that Fairy-Stockfish lists, each
+game up to P plies (default 40) or its end; every position along the way is
+compared at depth D (default 3, the least at which a move can change the
+mover's own castling) until N have been checked. The same seed gives the same
+positions.
 
 Both engines write moves the same way: from and to square, castling as the
 King's two-square move (e1g1, e8c8), a promotion with a lowercase letter
 (m for the Mann, b, r, q). Fairy-Stockfish's FEN uses m for the Mann and k
 for the royal King, as Tarvok's does.
-
-Castling rights: Tarvok clears a side's queenside (kingside) right when a Rook
-of that side moves from any square of the a-file (h-file), not only from the
-corner. Fairy-Stockfish does not, so the positions here have no second Rook on
-those files for a side that still holds a right, and their depths are too
-shallow for one to get there and move on before castling.
 """
 
 import argparse
 import os
+import random
 import subprocess
 import sys
 import time
@@ -65,6 +69,12 @@ POSITIONS = [
     ("middle-game-2", "rm1qkbmr/1bp2p2/1p2p3/p2p2pp/4P1PP/P1PM4/1P1P1P2/R1BQKBMR w KQ - 0 12", 4),
     ("middle-game-3", "rm3bmr/2pq2pp/3kp3/pB1p4/1P2pP2/2P4Q/PM1P2PP/R1B1K1MR b KQ - 0 11", 4),
     ("middle-game-4", "rmb1kr2/p3p2p/2p3mb/1p2Pp2/6pP/PB1q4/1P1P1PPR/RMBQK3 w Qq f6 0 15", 4),
+    # A second Rook on the a- or h-file moves; only the corner Rook carries the right.
+    ("second-rook-a-file", "4k3/8/1R6/8/4P3/r4p1R/R1q5/R3K3 w Q - 2 3", 3),
+    ("second-rooks-h-file", "4k2r/7R/M6R/5RB1/8/2Q5/1B6/3MK2R w Kk - 0 1", 3),
+    ("second-rooks-black", "4k2r/B7/1qr5/2p4r/B2q4/1b6/b7/2R1K3 b k - 0 1", 3),
+    # 214 legal moves for White, the most of any position here.
+    ("crowded-queens", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBMM1KB1 w - - 0 1", 2),
 ]
 
 
@@ -100,6 +110,14 @@ class FairyStockfish:
             if line.startswith("Fen: "):
                 return line[5:]
         return ""
+
+    def fen_after(self, fen, move):
+        self.send("position fen %s moves %s" % (fen, move))
+        self.send("d")
+        for line in self.read_until("Checkers:"):
+            if line.startswith("Fen: "):
+                return line[5:]
+        raise RuntimeError("fairy-stockfish gave no FEN after %s from %r" % (move, fen))
 
     def divide(self, fen, depth):
         self.send("position fen " + fen)
@@ -173,6 +191,43 @@ def write_fixture(results):
         out.write("\n".join(lines))
 
 
+def start_fairy_stockfish(args):
+    """Fairy-Stockfish ready to compare with args.perft, or None after saying why not."""
+    if not os.access(args.perft, os.X_OK):
+        print("cannot run %s: build tarvok-perft first or pass --perft" % args.perft)
+        return None
+    try:
+        return FairyStockfish(args.stockfish)
+    except OSError as error:
+        print("cannot start %s: %s" % (args.stockfish, error))
+        return None
+
+
+def print_differences(ours, our_total, theirs, their_total):
+    print("  totals: tarvok %d, fairy-stockfish %d" % (our_total, their_total))
+    for move in sorted(m for m in set(ours) | set(theirs) if ours.get(m) != theirs.get(m)):
+        print("  %-6s tarvok %-10s fairy-stockfish %s"
+              % (move, ours.get(move, "missing"), theirs.get(move, "missing")))
+
+
+def random_positions(sf, count, plies, seed):
+    """FENs of positions met in random games, `count` of them."""
+    rng = random.Random(seed)
+    game = 0
+    while count > 0:
+        fen = POSITIONS[game % len(POSITIONS)][1]
+        game += 1
+        for _ in range(plies):
+            moves, _ = sf.divide(fen, 1)
+            if not moves:
+                break
+            fen = sf.fen_after(fen, rng.choice(sorted(moves)))
+            yield fen
+            count -= 1
+            if count == 0:
+                return
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--perft", default=find_perft(), help="tarvok-perft binary")
@@ -181,7 +236,18 @@ def main():
     parser.add_argument("--only", help="check only the position of this name")
     parser.add_argument("--deeper", type=int, default=0, metavar="K",
                         help="search K plies deeper than the fixture depths (not with --write)")
+    parser.add_argument("--random", type=int, default=0, metavar="N",
+                        help="check N positions from random play instead of the fixed list")
+    parser.add_argument("--depth", type=int, default=3, help="perft depth of the random positions")
+    parser.add_argument("--seed", type=int, default=1, help="seed of the random games")
+    parser.add_argument("--plies", type=int, default=40, help="longest random game")
     args = parser.parse_args()
+
+    if args.random:
+        if args.write or args.only or args.deeper:
+            print("--random goes with neither --write, --only nor --deeper")
+            return 2
+        return check_random(args)
 
     positions = [p for p in POSITIONS if args.only in (None, p[0])]
     if not positions:
@@ -190,13 +256,8 @@ def main():
     if args.write and (args.only or args.deeper):
         print("--write needs every position at its own depth")
         return 2
-    if not os.access(args.perft, os.X_OK):
-        print("cannot run %s: build tarvok-perft first or pass --perft" % args.perft)
-        return 2
-    try:
-        sf = FairyStockfish(args.stockfish)
-    except OSError as error:
-        print("cannot start %s: %s" % (args.stockfish, error))
+    sf = start_fairy_stockfish(args)
+    if sf is None:
         return 2
 
     failures, results = 0, []
@@ -214,17 +275,13 @@ def main():
             ours, our_total, seconds = tarvok_divide(args.perft, fen, depth)
             tarvok_seconds += seconds
             grand_total += our_total
-            differing = sorted(m for m in set(ours) | set(theirs) if ours.get(m) != theirs.get(m))
-            status = "ok" if not differing and our_total == their_total else "DIFFERENT"
+            agree = ours == theirs and our_total == their_total
             print("%-22s depth %d  %2d moves  %10d nodes  tarvok %.2f s  fairy-stockfish %.2f s  %s"
-                  % (name, depth, len(ours), our_total, seconds, sf_seconds, status))
-            if status != "ok":
+                  % (name, depth, len(ours), our_total, seconds, sf_seconds, "ok" if agree else "DIFFERENT"))
+            if not agree:
                 failures += 1
                 print("  fen: " + fen)
-                print("  totals: tarvok %d, fairy-stockfish %d" % (our_total, their_total))
-                for move in differing:
-                    print("  %-6s tarvok %-10s fairy-stockfish %s"
-                          % (move, ours.get(move, "missing"), theirs.get(move, "missing")))
+                print_differences(ours, our_total, theirs, their_total)
             results.append((name, fen, depth, ours, our_total))
     except RuntimeError as error:
         print(error)
@@ -240,6 +297,31 @@ def main():
         write_fixture(results)
         print("wrote " + os.path.relpath(FIXTURE, REPO))
     return 0
+
+
+def check_random(args):
+    sf = start_fairy_stockfish(args)
+    if sf is None:
+        return 2
+    checked, failures, nodes = 0, 0, 0
+    try:
+        for fen in random_positions(sf, args.random, args.plies, args.seed):
+            theirs, their_total = sf.divide(fen, args.depth)
+            ours, our_total, _ = tarvok_divide(args.perft, fen, args.depth)
+            checked += 1
+            nodes += our_total
+            if ours != theirs or our_total != their_total:
+                failures += 1
+                print("DIFFERENT at depth %d: %s" % (args.depth, fen))
+                print_differences(ours, our_total, theirs, their_total)
+    except RuntimeError as error:
+        print(error)
+        return 2
+    finally:
+        sf.close()
+    print("%d random positions (seed %d, depth %d), %d nodes in all; %d differ"
+          % (checked, args.seed, args.depth, nodes, failures))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

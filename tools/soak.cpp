@@ -6,7 +6,7 @@
 // turn; the summary gives game lengths, how the games ended and the longest one.
 //
 //   tarvok-soak [--games N] [--depth D | --depth A-B] [--first-seed S]
-//               [--jobs J] [--no-claims-every K] [--verbose]
+//               [--jobs J] [--no-claims-every K] [--style classic|strong] [--verbose]
 //
 // Exit status 0 when every game passed every check and ended by a rule of the game.
 #include <sys/wait.h>
@@ -47,6 +47,7 @@ struct Options {
   unsigned first_seed = 1;
   int jobs = 1;
   int no_claims_every = 10;  // every K-th game runs with -d, so only mate, stalemate and the history limit end it
+  bool strong = false;       // the engine plays with --style=strong
   bool verbose = false;
 };
 
@@ -67,7 +68,7 @@ struct GameRecord {
 int usage(const char* why) {
   std::fprintf(stderr,
                "tarvok-soak: %s\nusage: tarvok-soak [--games N] [--depth D|A-B] [--first-seed S] [--jobs J]"
-               " [--no-claims-every K] [--verbose]\n",
+               " [--no-claims-every K] [--style classic|strong] [--verbose]\n",
                why);
   return 2;
 }
@@ -117,6 +118,7 @@ GameRecord play_game(const Options& o, int number) {
 
   std::vector<std::string> args{"-pC", "-pS"};
   if (!g.claims) args.push_back("-d");
+  if (o.strong) args.push_back("--style=strong");
   harness::SessionLimits limits;
   limits.depth_cap = g.depth;
   limits.time_budget_cap = DefaultTimeBudget;
@@ -220,6 +222,10 @@ int main(int argc, char** argv) {
       o.first_seed = static_cast<unsigned>(seed);
     } else if (a == "--jobs") {
       if (!parse_number(value, 1, 64, o.jobs)) return usage("--jobs takes 1 to 64");
+    } else if (a == "--style") {
+      const std::string v = value;
+      if (v != "classic" && v != "strong") return usage("--style takes classic or strong");
+      o.strong = v == "strong";
     } else if (a == "--no-claims-every") {
       if (!parse_number(value, 0, 1000000, o.no_claims_every)) return usage("--no-claims-every takes 0 or more");
     } else {

@@ -7,7 +7,7 @@
 #
 #   tools/xboard_match.sh [--games N] [--tc MINUTES] [--mps MOVES] [--st SECONDS]
 #                         [--positions [FILE]] [--opponent fairymax|sjaakii]
-#                         [--engine PATH] [--out DIR]
+#                         [--engine PATH] [--engine-args "ARGS"] [--out DIR]
 #
 #   --games N        games to play (default 4; with --positions twice the
 #                    number of positions, each played with both colours)
@@ -16,13 +16,13 @@
 #   --positions      start the games from the set-up positions in FILE
 #                    (default tools/xboard_positions.fen); xboard sends them
 #                    with setboard
-#   --opponent       fairymax (default; started with address randomisation off,
-#                    as it crashes otherwise) or sjaakii (the default with
+#   --opponent       fairymax (default) or sjaakii (the default with
 #                    --positions: Fairy-Max takes set-up positions through
 #                    xboard's edit command, and the Knightmate start position
 #                    sent that way made it exit)
 #   --engine PATH    the engine to test (default build/release/tarvok, built
 #                    with the release preset when missing)
+#   --engine-args    arguments for the engine, e.g. "--style=strong"
 #   --out DIR        where the PGN, the debug log and the summary go
 #                    (default build/xboard-match)
 #
@@ -37,6 +37,7 @@ st=""
 positions=""
 opponent=""
 engine="$root/build/release/tarvok"
+engine_args=""
 out="$root/build/xboard-match"
 
 while [ $# -gt 0 ]; do
@@ -50,8 +51,9 @@ while [ $# -gt 0 ]; do
       else positions="$root/tools/xboard_positions.fen"; shift; fi ;;
     --opponent) opponent="$2"; shift 2 ;;
     --engine) engine="$2"; shift 2 ;;
+    --engine-args) engine_args="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
-    -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,31p' "$0"; exit 0 ;;
     *) echo "xboard_match: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -69,11 +71,6 @@ for number in "$games" "$tc" "$mps" "$st"; do
     echo "xboard_match: $number is not a whole number" >&2; exit 2
   fi
 done
-
-# Debian's Fairy-Max 5.0b crashes in about half of its runs with address
-# randomisation on; setarch starts it with randomisation off.
-opponent_command="$opponent"
-[ "$opponent" != fairymax ] || opponent_command="setarch x86_64 -R /usr/games/fairymax"
 
 # --- what the match needs ---------------------------------------------------
 export PATH="$PATH:/usr/games"
@@ -124,8 +121,11 @@ done
 [ -e "/tmp/.X11-unix/X$display" ] || { echo "xboard_match: Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
 
 # --- the match -----------------------------------------------------------------
+# Fairy-Max crashes on start-up with address randomisation on.
+opponent_command="$opponent"
+[ "$opponent" != fairymax ] || opponent_command="setarch x86_64 -R /usr/games/fairymax"
 args=(-variant knightmate
-      -fcp "$engine" -fd "$(dirname "$engine")"
+      -fcp "$engine${engine_args:+ $engine_args}" -fd "$(dirname "$engine")"
       -scp "$opponent_command" -sd /usr/games
       -mg "$games" -sgf "$pgn"
       -debug -nameOfDebugFile "$debug" -engineDebugOutput 1
@@ -141,7 +141,7 @@ fi
 [ -z "$positions" ] || args+=(-lpf "$positions" -lpi -2)
 limit=$((games * per_game))
 
-echo "xboard_match: $games games, $(basename "$engine") against $opponent, log in $out"
+echo "xboard_match: $games games, $(basename "$engine")${engine_args:+ $engine_args} against $opponent, log in $out"
 status=0
 DISPLAY=":$display" timeout "$limit" xboard "${args[@]}" >"$log" 2>&1 || status=$?
 

@@ -187,6 +187,8 @@ bool input_line_waiting() {
 
 long long input_bytes_taken() { return reader.taken; }
 
+SearchStop end_of_input_stop = SearchStop::None;
+
 SearchStop poll_input() {
   if (reader.from_memory) return SearchStop::None;
   while (fill(false)) {
@@ -211,7 +213,7 @@ SearchStop poll_input() {
     // the next search, which they may have to stop as well.
     if (verdict.stop != SearchStop::None) return verdict.stop;
   }
-  return SearchStop::None;
+  return reader.at_end ? end_of_input_stop : SearchStop::None;
 }
 
 }  // namespace tarvok

@@ -49,12 +49,18 @@ struct LineVerdict {
 // Without a classifier every line is kept and nothing stops the search.
 extern LineVerdict (*classify_search_input)(std::string_view line);
 
+// What the end of input asks of a running search: nothing by default (the
+// search finishes and plays, then the engine exits); an endless search, which
+// would never finish, asks for its move at once.
+extern SearchStop end_of_input_stop;
+
 // Takes in what has arrived without blocking and classifies the complete
 // lines that have not been classified yet, in order, up to the first one that
-// asks for a stop; returns that stop (None when no line asks for one). The
-// lines after it wait for the next poll: a command read after the search may
-// start another search, and a later `quit` or `?` must still reach that one.
-// Only a descriptor source is polled.
+// asks for a stop; returns that stop. The lines after it wait for the next
+// poll: a command read after the search may start another search, and a later
+// `quit` or `?` must still reach that one. With no such line, returns what the
+// end of input asks for once the input has ended, and None otherwise. Only a
+// descriptor source is polled.
 SearchStop poll_input();
 
 }  // namespace tarvok

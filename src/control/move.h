@@ -18,7 +18,13 @@ struct Move {
   bool operator==(const Move&) const = default;
 };
 
-inline constexpr int MAX_MOVES = 207;
+// Room for every legal move of any position the FEN reader accepts: at most
+// sixteen pieces a side, and no piece has more moves than a Queen's 27 (a
+// pawn has at most 12, a Mann 8), so fifteen Queens and the King's eight
+// leaps give 15 * 27 + 8 = 413. (Castling adds at most two King moves, but
+// only with a Rook in its corner, where it has at most 14 moves.) The
+// generators still never write past it.
+inline constexpr int MAX_MOVES = 413;
 
 struct MoveList {
   int last;  // index of the last filled entry, -1 when empty

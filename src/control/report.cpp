@@ -6,7 +6,56 @@
 
 namespace tarvok {
 
+namespace {
+
+void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line) {
+  std::printf("info depth %d ", depth);
+  if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
+  const int size = static_cast<int>(line.size());
+  if (score >= MateShown || score <= -MateShown) {
+    std::printf("score mate %d ", score > 0 ? score - MateShown : -(-score - MateShown));
+  } else if (score >= ClassicMate || score <= -ClassicMate) {
+    // The mating line, or the iteration's depth when it is cut short.
+    const int plies = size > 0 ? size : depth;
+    const int moves = (plies + 1) / 2;
+    std::printf("score mate %d ", score > 0 ? moves : -moves);
+  } else {
+    std::printf("score cp %d ", score);
+  }
+  std::printf("nodes %lld time %lld", nodes, static_cast<long long>(elapsed_ms));
+  if (size > 0) std::printf(" pv");
+  char text[8];
+  for (const Move& m : line) {
+    uci_move_text(m, text);
+    std::printf(" %s", text);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int (*legal_line_length)(std::span<const Move> line) = nullptr;
+
+int uci_move_text(const Move& move, char* text) {
+  int n = 0;
+  text[n++] = file_letter(move.from);
+  text[n++] = static_cast<char>('0' + rank_digit(move.from));
+  text[n++] = file_letter(move.to);
+  text[n++] = static_cast<char>('0' + rank_digit(move.to));
+  if (move.special > 1 && move.special < 6) text[n++] = " pmbrq"[move.special];
+  text[n] = '\0';
+  return n;
+}
+
+void report_search_end(int depth, int moves_searched) {
+  if (!uci_mode) std::printf("Exit move = %d.%d\n", depth, moves_searched);
+}
+
 void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line) {
+  if (uci_mode) {
+    report_uci_thinking(depth, score, elapsed_ms, nodes, line);
+    return;
+  }
   const Millis shown = xboard_mode ? elapsed_ms / 10 : elapsed_ms / 1000;
   std::printf("%d %d %lld %lld ", depth, score, static_cast<long long>(shown), nodes);
   for (const Move& m : line) {

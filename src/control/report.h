@@ -12,13 +12,35 @@ namespace tarvok {
 
 // "depth score time nodes move move ... \n": the time in whole seconds at the
 // console and in centiseconds in xboard mode; `line` holds the moves in the
-// order they are played.
+// order they are played. Under UCI the same facts as "info depth D score cp S
+// (or mate N) nodes N time MS pv ...": a score of MateShown and more counts
+// the moves to mate above it, and the classic search's flat mate score
+// (ClassicMate) takes the distance from the length of the line.
 void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line);
+
+// Under UCI, how many moves from the start of a thinking line are legal one
+// after another from the root position: a line can end in moves that belong to
+// another branch, and a UCI interface takes such a move for a fault. The UCI
+// front end installs it; without it the whole line is shown.
+extern int (*legal_line_length)(std::span<const Move> line);
+
+// The score the classic search gives a forced mate, and the base above which
+// a search shows a mate with its distance (100000 + moves to mate).
+inline constexpr int ClassicMate = 10000;
+inline constexpr int MateShown = 100000;
+
+// "Exit move = depth.searched\n" at the end of a search (not under UCI, where
+// the bestmove line ends it).
+void report_search_end(int depth, int moves_searched);
 
 // xboard's analysis status: "stat01: time nodes ply mvleft mvtot mvname\n",
 // the time in centiseconds.
 void report_status(Millis elapsed_ms, long long nodes, int depth, int moves_left, int moves_total,
                    const Move& current);
+
+// A move in coordinates with a lower-case promotion letter (m the Mann), as
+// UCI writes it, into `text` (at least 6 characters); returns its length.
+int uci_move_text(const Move& move, char* text);
 
 // A square as text: file letter and rank digit.
 inline char file_letter(int square) { return static_cast<char>('a' + (square & 7)); }

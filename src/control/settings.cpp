@@ -1,6 +1,7 @@
 #include "control/settings.h"
 
 #include "control/search_limits.h"
+#include "control/style.h"
 
 namespace tarvok {
 
@@ -14,6 +15,8 @@ int play_both = 0;
 int force_mode = 0;
 int xboard_mode = 0;
 int analysis_mode = 0;
+int uci_mode = 0;
+int command_lines_read = 0;
 int draw_claim_enabled = 1;
 int resign_enabled = 1;
 int game_over = 0;
@@ -42,6 +45,8 @@ void reset_settings() {
   force_mode = 0;
   xboard_mode = 0;
   analysis_mode = 0;
+  uci_mode = 0;
+  command_lines_read = 0;
   draw_claim_enabled = 1;
   resign_enabled = 1;
   game_over = 0;
@@ -52,6 +57,7 @@ void reset_settings() {
   turn_seconds = 0;
   turn_ms = 0;
   game_start_ply = 0;
+  play_style = Style::Classic;
   interface_clock = InterfaceClock{};
   hard_deadline_ms = NoDeadline;
 }

@@ -20,6 +20,8 @@ extern int play_both;
 extern int force_mode;
 extern int xboard_mode;
 extern int analysis_mode;       // xboard analysis: endless searches, no move played
+extern int uci_mode;            // the session speaks UCI (its first command was uci)
+extern int command_lines_read;  // command lines read so far: only the first may choose UCI
 extern int draw_claim_enabled;
 extern int resign_enabled;
 extern int game_over;
@@ -41,8 +43,7 @@ extern Move chosen_move;
 extern Move no_move;
 
 // The ply at which the current game (or the set-up position) began; nothing
-// before it may be taken back. Below 0 once a long game has dropped its
-// early plies from the history.
+// before it may be taken back.
 extern int game_start_ply;
 
 // Every setting back to its start-up value (used at start-up and by tests).

@@ -10,9 +10,11 @@
 #include "control/report.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
+#include "control/style.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
 #include "driver/search_input.h"
+#include "driver/uci.h"
 #include "eval/piece_square.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
@@ -155,6 +157,9 @@ void read_command(int side, bool until_drained) {
     if (line[0] == '\n') continue;
     if (std::sscanf(line, "%4096s", word) != 1) continue;
     const std::string command = word;
+    // A session whose first command is uci speaks UCI from then on.
+    if (command_lines_read < INT_MAX) ++command_lines_read;
+    if (command == "uci" && command_lines_read == 1) uci_session();
 
     if (command == "list") {
       std::printf("\n");
@@ -192,10 +197,19 @@ void read_command(int side, bool until_drained) {
       side = White;
       regenerate(list, White);
     } else if (command == "protover") {
+      std::printf(play_style == Style::Strong ? "feature option=\"Style -combo Classic /// *Strong\"\n"
+                                               : "feature option=\"Style -combo *Classic /// Strong\"\n");
       std::printf("feature setboard=1 analyze=1\n");
       std::printf("feature colors=1 myname=\"Tarvok KM 2.6g\"");
       std::printf(" time=1 pause=0 ping=1 sigint=0 sigterm=0");
       std::printf(" name=1 reuse=0 variants=\"knightmate\" done=1\n");
+    } else if (command == "option") {
+      std::string value = rest_of_line(line, "option");
+      value.erase(0, value.find_first_not_of(" \t"));
+      value.erase(value.find_last_not_of(" \t") + 1);
+      if (value == "Style=Strong") play_style = Style::Strong;
+      else if (value == "Style=Classic") play_style = Style::Classic;
+      else console_error("unknown option", value.c_str());
     } else if (command == "force") {
       force_mode = 1;
     } else if (command == "quit") {

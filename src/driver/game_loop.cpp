@@ -2,11 +2,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "control/clock.h"
 #include "control/input.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
+#include "control/style.h"
 #include "driver/board_display.h"
 #include "driver/commands.h"
 #include "driver/game_end.h"
@@ -22,12 +24,27 @@
 #include "position/position.h"
 #include "position/random.h"
 #include "search/root_search.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
 void (*move_observer)(int side, const Move& move) = nullptr;
 
 void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
+
+namespace {
+
+// The style option spelt out: --style=strong and --style=classic. Other
+// arguments that begin with two dashes pass unnoticed, as every unknown letter does.
+void read_long_option(const char* arg) {
+  const std::string text = arg;
+  if (text.rfind("--style", 0) != 0) return;
+  if (text == "--style=strong") play_style = Style::Strong;
+  else if (text == "--style=classic") play_style = Style::Classic;
+  else std::printf("Error (unknown option): %s (the style is --style=classic or --style=strong)\n", arg);
+}
+
+}  // namespace
 
 void read_options(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -54,6 +71,7 @@ void read_options(int argc, char** argv) {
         else if (arg[2] == 'S') force_mode = 1;
         break;
       case 'x': std::signal(SIGINT, SIG_IGN); break;
+      case '-': read_long_option(arg); break;
       default: break;
     }
   }
@@ -74,6 +92,7 @@ void start_up(int argc, char** argv) {
   std::printf("\n");
   show_board = 1;
   show_stats = 1;
+  play_style = Style::Classic;
   read_options(argc, argv);
   build_new_game();
   game_start_ply = GameState.ply;
@@ -90,7 +109,7 @@ void reset_engine(unsigned int seed) {
 
 bool take_back() {
   const int p = GameState.ply;
-  if (p <= game_start_ply || p < 1 || p > HistorySize - 1) return false;
+  if (p <= game_start_ply || p > HistorySize - 1) return false;
   unmake_move(OpponentOf[side_to_move], move_history[p - 1]);
   GameState = StateHistory[p - 1];
   // A game that has been taken back is no longer over.
@@ -98,22 +117,6 @@ bool take_back() {
   force_mode = 1;
   side_to_move = OpponentOf[side_to_move];
   print_board();
-  return true;
-}
-
-bool drop_early_history() {
-  const int dropped = GameState.last_irreversible & ~1;
-  if (dropped <= 0 || GameState.ply < dropped || GameState.ply >= HistorySize) return false;
-  for (int p = dropped; p <= GameState.ply; ++p) {
-    GameStateBlock entry = StateHistory[p];
-    entry.ply -= dropped;
-    entry.last_irreversible -= dropped;
-    StateHistory[p - dropped] = entry;
-    move_history[p - dropped] = move_history[p];
-  }
-  GameState.ply -= dropped;
-  GameState.last_irreversible -= dropped;
-  game_start_ply -= dropped;
   return true;
 }
 
@@ -131,9 +134,11 @@ void refuse_take_back() {
   if (!xboard_mode) std::printf("Error (no move to take back): the game has no earlier move\n");
 }
 
+// No rule of the game ends it here, so no result is claimed: the engine stops
+// playing and says why (to an xboard interface as an error for the user).
 void end_game_at_history_limit() {
-  std::printf("Game ends: the game has reached %d plies, the longest this engine records\n", MaxGamePly);
-  if (xboard_mode) std::printf("1/2-1/2 {Game too long}\n");
+  std::printf("%s: the game has reached %d plies, the longest this engine records\n",
+              xboard_mode ? "tellusererror Game too long" : "Game ends", MaxGamePly);
   game_over = 1;
   force_mode = 1;
 }
@@ -153,7 +158,7 @@ void handle_sentinel(int sentinel) {
       break;
     case SentinelRemove: {
       // A move pair: the same side is to move afterwards and keeps its role.
-      if (GameState.ply - (game_start_ply > 0 ? game_start_ply : 0) < 2) {
+      if (GameState.ply - game_start_ply < 2) {
         refuse_take_back();
         break;
       }
@@ -184,7 +189,7 @@ void update_moves_to_go() {
 int search_under_clock() {
   begin_search_limits(turn_start);
   poll_input_during_search = true;
-  const int result = root_search(side_to_move);
+  const int result = play_style == Style::Strong ? strong_root_search(side_to_move) : root_search(side_to_move);
   poll_input_during_search = false;
   return result;
 }
@@ -203,7 +208,7 @@ bool side_has_moves(int side) {
 void analysis_turn() {
   bool stopped = false;
   if (side_has_moves(side_to_move)) {
-    if (game_phase < 3) prepare_search();
+    if (play_style == Style::Classic && game_phase < 3) prepare_search();
     const Millis saved_budget = time_budget;
     const int saved_depth = max_depth;
     const bool saved_infinite = interface_clock.infinite;
@@ -239,7 +244,7 @@ void play_turn() {
     read_after_stop = true;
   } else if (side_to_move == computer_side) {
     print_board();
-    if (game_phase < 3) prepare_search();
+    if (play_style == Style::Classic && game_phase < 3) prepare_search();
     search_go = 1;
     update_moves_to_go();
     if (search_under_clock() != 0) {
@@ -267,7 +272,7 @@ void play_turn() {
     handle_sentinel(chosen_move.from);
     return;
   }
-  if (GameState.ply >= MaxGamePly && !drop_early_history()) {
+  if (GameState.ply >= MaxGamePly) {
     end_game_at_history_limit();
     return;
   }
@@ -290,7 +295,6 @@ void play_turn() {
   make_move(side_to_move, chosen_move);
   if (show_board) print_board();
   check_game_end(side_to_move);
-  if (GameState.ply >= DropHistoryPly) drop_early_history();
   if (GameState.ply >= MaxGamePly && !game_over) end_game_at_history_limit();
   side_to_move = side_to_move == White ? Black : White;
 }

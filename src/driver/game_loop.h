@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/move.h"
+#include "position/position.h"
 
 namespace tarvok {
 
@@ -36,19 +37,8 @@ bool take_back();
 void reset_engine(unsigned int seed);
 
 // The most plies a game may reach: the search and the game-end test need room
-// in the 400-entry history above it.
-inline constexpr int MaxGamePly = 398;
-
-// From this ply on, a game drops the plies that no draw rule needs any more,
-// so that the search keeps room in the history above the game.
-inline constexpr int DropHistoryPly = MaxGamePly - 100;
-
-// Makes room in the history of a long game: the plies before the last capture
-// or pawn move (rounded down to an even number), which no draw rule looks at
-// any more, are dropped and every ply index moves down by as many. Those
-// plies can no longer be taken back (game_start_ply may then lie below 0).
-// False, and nothing changes, when there are none to drop.
-bool drop_early_history();
+// in the history above it.
+inline constexpr int MaxGamePly = HistorySize - 2;
 
 void on_interrupt(int signal_number);
 

@@ -5,6 +5,7 @@
 #include "position/attack.h"
 #include "position/new_game.h"
 #include "search/transposition.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
@@ -15,6 +16,7 @@ void build_new_game() {
   game_phase = 0;
   init_piece_square();
   init_directions();
+  strong_new_game();
 }
 
 void start_set_up_game() {

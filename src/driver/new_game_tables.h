@@ -5,7 +5,7 @@ namespace tarvok {
 
 // As start-up and the new command build them: init_hash_tables, an empty
 // transposition table, new_game with the opening phase, init_piece_square,
-// init_directions.
+// init_directions, and the strong style's tables emptied.
 void build_new_game();
 
 // After a position has been set up: the opening phase, an empty transposition

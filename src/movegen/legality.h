@@ -146,14 +146,18 @@ inline void add_candidate(int color, Move& move, MoveList& list, const Generator
 // The sort key of the move at position `index` of its list: captured type,
 // then score, then earlier position first. Keys of one list are distinct, and
 // descending key order is the stable order of compare_moves.
+inline constexpr int SortIndexBits = 9;
+inline constexpr int SortIndexMask = (1 << SortIndexBits) - 1;
+static_assert(MAX_MOVES <= SortIndexMask + 1, "every list position fits the sort key");
+
 inline std::uint64_t move_sort_key(const Move& m, int index) {
-  return (static_cast<std::uint64_t>(m.captured_type) << 40) |
-         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.score) ^ 0x80000000u) << 8) |
-         static_cast<std::uint64_t>(255 - index);
+  return (static_cast<std::uint64_t>(m.captured_type) << (32 + SortIndexBits)) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.score) ^ 0x80000000u) << SortIndexBits) |
+         static_cast<std::uint64_t>(SortIndexMask - index);
 }
 
 // The list position a sort key was made for.
-inline int move_index_of_key(std::uint64_t key) { return 255 - static_cast<int>(key & 255); }
+inline int move_index_of_key(std::uint64_t key) { return SortIndexMask - static_cast<int>(key & SortIndexMask); }
 
 // -1 when a sorts first: higher captured type first, then higher score.
 int compare_moves(const Move& a, const Move& b);

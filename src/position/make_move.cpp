@@ -9,6 +9,9 @@ namespace tarvok {
 namespace {
 constexpr std::array<int, 3> PawnForkBonus{0, 10, 50};
 constexpr int CastlingBonus = 20;
+// The corner squares whose Rooks carry the castling rights: a1, h1, a8, h8.
+constexpr std::array<int, 3> LongCorner{-1, 0, 112};
+constexpr std::array<int, 3> ShortCorner{-1, 7, 119};
 
 inline void add_to_keys(int block, int square, int sign) {
   GameState.HashA += sign * HashRandomA[block][square];
@@ -91,17 +94,19 @@ void make_move(int c, const Move& move) {
       g.last_irreversible = g.ply;
     }
     if (t == Rook) {
-      if (file_of(from) == 0) g.castle_long[c] = 0;
-      if (file_of(from) == 7) g.castle_short[c] = 0;
+      // Only the Rook leaving its corner gives up a right; another Rook
+      // moving along or off the a- or h-file keeps it.
+      if (from == LongCorner[c]) g.castle_long[c] = 0;
+      if (from == ShortCorner[c]) g.castle_short[c] = 0;
     }
   }
 
   if (move.captured_type != 0) {
     g.last_irreversible = g.ply;
-    if (to == 112) g.castle_long[Black] = 0;
-    if (to == 119) g.castle_short[Black] = 0;
-    if (to == 0) g.castle_long[White] = 0;
-    if (to == 7) g.castle_short[White] = 0;
+    if (to == LongCorner[Black]) g.castle_long[Black] = 0;
+    if (to == ShortCorner[Black]) g.castle_short[Black] = 0;
+    if (to == LongCorner[White]) g.castle_long[White] = 0;
+    if (to == ShortCorner[White]) g.castle_short[White] = 0;
   }
 
   g.HashA = reduce_key(g.HashA);

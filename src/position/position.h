@@ -40,7 +40,10 @@ inline bool operator==(const GameStateBlock& a, const GameStateBlock& b) {
          a.material == b.material && a.positional == b.positional;
 }
 
-inline constexpr int HistorySize = 400;   // plies held by StateHistory and move_history
+// Plies held by StateHistory and move_history. A game needs a capture or a pawn
+// move every hundred plies under the fifty-move rule, so one this long is out
+// of reach in practice; the two tables take about 0.8 MB together.
+inline constexpr int HistorySize = 8000;
 inline constexpr int HashModulus = 2000000;
 
 extern std::array<SquareRecord, BoardSize> Board;

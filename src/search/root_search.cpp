@@ -1,7 +1,6 @@
 #include "search/root_search.h"
 
 #include <array>
-#include <cstdio>
 #include <span>
 
 #include "control/clock.h"
@@ -146,7 +145,7 @@ int root_search(int side) {
   }
 
   search_go = 0;
-  if (show_stats) std::printf("Exit move = %d.%d\n", iteration_depth, searched);
+  if (show_stats) report_search_end(iteration_depth, searched);
   if (stop_request == SearchStop::Abandon) return 1;  // input asked for no move
   if (game_over) return 1;
   if (root.last < 0) return 1;

@@ -99,6 +99,26 @@ TEST(SetUpPosition, WithoutALegalMoveGoAnnouncesTheResult) {
   }
 }
 
+TEST(SetUpPosition, EveryLegalMoveOfACrowdedPositionIsAccepted) {
+  // 214 legal moves (Fairy-Stockfish agrees). The last ones generated, the
+  // Queen d7's, all leave Black stalemated; the search finds a mate.
+  const std::string fen = "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBMM1KB1 w - - 0 1";
+  for (const char* move : {"d7a7", "d7d3"}) {
+    SCOPED_TRACE(move);
+    const Transcript t = run_engine("force\nsetboard " + fen + "\nlist\n" + move + "\nquit\n");
+    ASSERT_TRUE(t.clean_exit()) << t.describe();
+    const Lines lines = t.lines();
+    const auto listed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.size() > 200; });
+    ASSERT_NE(listed, lines.end()) << t.output;
+    EXPECT_EQ(std::count(listed->begin(), listed->end(), ' '), 214);
+    EXPECT_FALSE(contains(lines, std::string("Error (unknown command): ") + move)) << t.output;
+    EXPECT_TRUE(contains(lines, "draw")) << t.output;
+  }
+  const Transcript t = run_engine("xboard\nsd 2\nsetboard " + fen + "\ngo\nquit\n");
+  ASSERT_TRUE(t.clean_exit()) << t.describe();
+  EXPECT_TRUE(contains(t.lines(), "1-0 {White mates}")) << t.output;
+}
+
 // ---------------------------------------------------------------- new
 
 TEST(NewGame, PerftInTheSameInputCountsWhiteInTheNewPosition) {

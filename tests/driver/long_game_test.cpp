@@ -37,10 +37,6 @@ int count_of(const std::string& text, const std::string& needle) {
 
 const std::string LimitMessage = "reached " + std::to_string(MaxGamePly) + " plies";
 
-// Kings and Manns only: every move of the game, the engine's too, is
-// reversible, so none of its plies can be dropped at the limit.
-const std::string NoPawns = "setboard 1m2k3/8/8/8/8/8/8/1M2K3 w - - 0 1\n";
-
 TEST(LongGame, ConsoleGameStopsAtTheHistoryLimit) {
   EngineProcess engine(TARVOK_BINARY, {"-d"});
   ASSERT_TRUE(engine.started());
@@ -68,50 +64,33 @@ TEST(LongGame, ConsoleGameStopsAtTheHistoryLimit) {
   EXPECT_EQ(count_of(engine.output(), "\nmove "), 0);
 }
 
-TEST(LongGame, XboardEngineMoveReachesTheLimitAndEndsWithAResult) {
+TEST(LongGame, XboardEngineMoveReachesTheLimitAndClaimsNoResult) {
   EngineProcess engine(TARVOK_BINARY, {"-d"});
   ASSERT_TRUE(engine.started());
-  // The engine itself plays the last ply the game has room for.
-  engine.send("xboard\nprotover 2\nnew\nforce\n" + NoPawns + shuffle_moves(0, MaxGamePly - 1) + "go\n");
-  ASSERT_TRUE(engine.wait_for("1/2-1/2 {", 60)) << engine.output().substr(engine.output().size() - 2000);
+  // The engine itself plays the last ply the game has room for. No rule ends
+  // the game there: the interface is told why the engine stops, and no result
+  // is claimed.
+  const std::string told = "\ntellusererror Game too long: the game has " + LimitMessage;
+  engine.send("xboard\nprotover 2\nnew\nforce\n" + shuffle_moves(0, MaxGamePly - 1) + "go\n");
+  ASSERT_TRUE(engine.wait_for(told, 60)) << engine.output().substr(engine.output().size() - 2000);
   const std::string& out = engine.output();
   const std::size_t move = out.find("\nmove ");
-  const std::size_t limit = out.find(LimitMessage);
-  const std::size_t result = out.find("1/2-1/2 {");
+  const std::size_t limit = out.find(told);
   ASSERT_NE(move, std::string::npos);
-  ASSERT_NE(limit, std::string::npos);
   EXPECT_LT(move, limit);
-  EXPECT_LT(limit, result);
   EXPECT_EQ(count_of(out, "\nmove "), 1);
 
-  // The game is over: go yields no move, the engine still answers.
-  engine.send("go\nping 8\n");
-  ASSERT_TRUE(engine.wait_for("pong 8", 20, result));
+  // The game is over: go yields no move, a move of the interface is refused
+  // with the same reason, and the engine still answers.
+  engine.send("go\nping 8\n" + shuffle_move(MaxGamePly) + "\nping 9\n");
+  ASSERT_TRUE(engine.wait_for("pong 9", 20, limit));
   engine.close_input();
   const int status = engine.wait_exit(20);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(count_of(engine.output(), "\nmove "), 1);
-}
-
-// A pawn move after the first hundred plies: the plies before it matter to no
-// draw rule, so a long game drops them and goes on past the limit, with
-// take-backs of its recent moves and the engine's own moves.
-TEST(LongGame, APawnMoveLetsTheGameGoOnPastTheLimit) {
-  EngineProcess engine(TARVOK_BINARY, {"-d"});
-  ASSERT_TRUE(engine.started());
-  const int after_pawns = 300;  // 100 + 2 + 300 plies in all
-  engine.send("xboard\nprotover 2\nnew\nforce\n" + shuffle_moves(0, 100) + "h2h3\nh7h6\n" +
-              shuffle_moves(0, after_pawns) + "remove\n" + shuffle_moves(after_pawns - 2, 2) + "sd 2\ngo\n");
-  ASSERT_TRUE(engine.wait_for("\nmove ", 60)) << engine.output().substr(engine.output().size() - 2000);
-  engine.send("ping 3\n");
-  ASSERT_TRUE(engine.wait_for("pong 3", 20)) << engine.output().substr(engine.output().size() - 2000);
-  EXPECT_EQ(count_of(engine.output(), LimitMessage), 0) << engine.output().substr(engine.output().size() - 2000);
-  EXPECT_EQ(count_of(engine.output(), "Illegal move"), 0) << "every move and the remove were taken";
-  engine.close_input();
-  const int status = engine.wait_exit(20);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(count_of(engine.output(), told), 2);
+  for (const char* result : {"\n1-0", "\n0-1", "\n1/2-1/2"}) EXPECT_EQ(count_of(engine.output(), result), 0);
 }
 
 }  // namespace

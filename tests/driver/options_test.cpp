@@ -14,6 +14,7 @@
 
 #include "control/settings.h"
 #include "driver/game_loop.h"
+#include "driver/version.h"
 
 namespace tarvok {
 namespace {
@@ -187,6 +188,46 @@ TEST(CommandLine, BinaryWritesBannerAndOptionMessagesAndEndsAtEndOfInput) {
       "[Tarvok] resign off\n";
   EXPECT_EQ(run.output.substr(0, expected.size()), expected);
   EXPECT_EQ(run.status, 0);
+}
+
+// --help and --version answer before the banner and exit 0; like every
+// option they count only before the first argument that is not an option, and
+// only as whole words, so "--d" and "--helpx" stay ignored letters.
+TEST(CommandLine, HelpAndVersionAnswerBeforeTheBannerAndExitZero) {
+  const std::string banner = "Tarvok KM 2.6g by Corwent\n";
+  const std::string version = "Tarvok " + std::string(ReleaseVersion) + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string starts_with;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: tarvok [OPTION]...\n"},
+      {{"--version"}, version},
+      {{"-d", "-pW", "--version"}, version},
+      {{"--version", "--help"}, version},
+      {{"--help", "--version"}, "Usage: tarvok"},
+      {{"game", "--help"}, banner},
+      {{"--helpx"}, banner},
+      {{"--d", "--version"}, version},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    const RunResult run = run_binary(c.args);
+    ASSERT_FALSE(run.timed_out) << line << run.output;
+    EXPECT_EQ(run.output.substr(0, c.starts_with.size()), c.starts_with) << line;
+    EXPECT_EQ(run.status, 0) << line;
+    if (c.starts_with == version) {
+      EXPECT_EQ(run.output, version) << line;
+    }
+    if (c.starts_with != banner) {
+      EXPECT_EQ(run.output.find("Tarvok KM"), std::string::npos) << line;
+    }
+  }
+  const RunResult help = run_binary({"--help"});
+  for (const char* option : {"-pW", "-pC", "-pS", "-t<seconds>", "-d", "-r", "-x", "-s, -S", "--help", "--version"}) {
+    EXPECT_NE(help.output.find(std::string("  ") + option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/game_loop.h"
 #include "driver/transcript.h"
 #include "movegen/generate.h"
 #include "position/fen.h"
@@ -35,6 +36,8 @@ const std::string Prompt = "Tarvok: enter move >";
 const std::string FeatureLine =
     "feature colors=1 myname=\"Tarvok KM 2.6g\" time=1 pause=0 ping=1 sigint=0 sigterm=0 name=1 reuse=0 "
     "variants=\"knightmate\" done=1";
+// The play style option, declared before the other features.
+const std::string StyleFeatureLine = "feature option=\"Style -combo *Classic /// Strong\"";
 const Lines Banner = {"Tarvok KM 2.6g by Corwent", "Winboard & Knightmate variant support", "[Dalmire 28-05-08]", ""};
 const std::string StartPosition = "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1";
 const std::string NoTakeBack = "Error (no move to take back): the game has no earlier move";
@@ -202,7 +205,8 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     const Transcript t = run_engine(std::string("xboard\nprotover ") + version + "\nping 3\n");
     EXPECT_TRUE(t.clean_exit()) << t.describe();
     Lines expected = Banner;
-    expected.insert(expected.end(), {Prompt, "feature done=0", "", "feature setboard=1 analyze=1", FeatureLine, "", "pong 3", ""});
+    expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine, "feature setboard=1 analyze=1",
+                                     FeatureLine, "", "pong 3", ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }
 }
@@ -247,6 +251,28 @@ TEST(XboardSession, BadInputGetsNoErrorLines) {
   EXPECT_EQ(count_of(lines, "tellusererror Illegal position"), 2) << t.describe();
   EXPECT_TRUE(engine_moves(lines).empty());
   EXPECT_TRUE(contains(lines, "pong 4"));
+}
+
+TEST(XboardSession, CastlingStaysWhenASecondRookLeavesTheCornerFile) {
+  // Another Rook on the a- or h-file moves away; King and corner Rook stay at
+  // home, so the interface's castling is legal, and the Rook moves after it
+  // stand where castling put it.
+  struct Case {
+    const char* fen;
+    const char* moves;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/R7/8/8/R3K3 w Q - 0 1", "a4b4\ne8g7\ne1c1\ng7e6\nd1d5\n"},
+      {"4k3/8/8/7R/8/8/8/4K2R w K - 0 1", "h5g5\ne8c7\ne1g1\nc7e6\nf1f5\n"},
+      {"4k2r/7r/8/8/8/8/8/4K3 b k - 0 1", "h7h6\ne1g2\ne8g8\ng2e3\nf8f4\n"},
+  };
+  for (const Case& c : cases) {
+    const Transcript t = run_engine(std::string("xboard\nprotover 2\nforce\nsetboard ") + c.fen + "\n" + c.moves + "ping 2\n");
+    EXPECT_TRUE(t.clean_exit()) << t.describe();
+    const Lines lines = t.lines();
+    EXPECT_FALSE(any_starts_with(lines, "Illegal move")) << c.fen << "\n" << t.describe();
+    EXPECT_TRUE(contains(lines, "pong 2")) << t.describe();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -811,23 +837,23 @@ TEST(GameEndSession, RepetitionsWithTheOtherSideToMoveDoNotCount) {
 
 TEST(GameEndSession, TheLongestGameEndsCleanly) {
   // Without draw claims the Kings can shuffle up to the history limit; the
-  // engine itself plays the last plies, searching right below the limit. With
-  // Kings and Manns only, no ply can be dropped to make room.
-  std::string input = "force\nsetboard 1m2k3/8/8/8/8/8/8/1M2K3 w - - 0 1\n";
-  for (int i = 0; i < 99; ++i) input += "e1f3\ne8f6\nf3e1\nf6e8\n";
+  // engine itself plays the last plies, searching right below the limit. No
+  // rule ends the game there, so no result is claimed: the engine says why it
+  // stops, to xboard as an error for the user.
+  static_assert(MaxGamePly > 2000 && (MaxGamePly - 2) % 4 == 0);
+  std::string input = "force\n";
+  for (int i = 0; i < (MaxGamePly - 2) / 4; ++i) input += "e1f3\ne8f6\nf3e1\nf6e8\n";
   input += "sd 3\ngo\ngo\ngo\nping 8\n";
+  const std::string reason =
+      ": the game has reached " + std::to_string(MaxGamePly) + " plies, the longest this engine records";
   for (const bool xboard : {false, true}) {
-    const Transcript t = run_engine((xboard ? "xboard\n" : "") + input, {"-d"}, 30);
+    const Transcript t = run_engine((xboard ? "xboard\n" : "") + input, {"-d"}, 60);
     EXPECT_TRUE(t.clean_exit()) << t.describe();
     const Lines lines = t.lines();
-    const std::string ended = "Game ends: the game has reached 398 plies, the longest this engine records";
+    const std::string ended = (xboard ? "tellusererror Game too long" : "Game ends") + reason;
     EXPECT_EQ(count_of(lines, ended), 1) << t.describe();
     EXPECT_EQ(engine_moves(lines).size(), 2u);
-    if (xboard) {
-      EXPECT_TRUE(has_run(lines, {ended, "1/2-1/2 {Game too long}"})) << t.describe();
-    } else {
-      EXPECT_FALSE(contains(lines, "1/2-1/2 {Game too long}"));
-    }
+    for (const char* result : {"1-0", "0-1", "1/2-1/2"}) EXPECT_FALSE(any_starts_with(lines, result)) << t.describe();
     const auto last_move = std::find_if(lines.rbegin(), lines.rend(),
                                         [](const std::string& l) { return l.rfind("move ", 0) == 0; });
     const auto end_line = std::find(lines.rbegin(), lines.rend(), ended);

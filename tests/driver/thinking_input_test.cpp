@@ -39,8 +39,15 @@ std::vector<std::vector<std::string>> thinking_after(const std::string& output, 
   return lines;
 }
 
-TEST(InputWhileThinking, QuestionMarkMovesNowAndPingIsAnsweredAfterTheMove) {
-  EngineProcess engine(TARVOK_BINARY, {});
+// Both styles share the reader and the stop test, so every case runs for each.
+class InputWhileThinking : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(Styles, InputWhileThinking,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--style=strong"}),
+                         [](const auto& info) { return info.param.empty() ? "Classic" : "Strong"; });
+
+TEST_P(InputWhileThinking, QuestionMarkMovesNowAndPingIsAnsweredAfterTheMove) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
   ASSERT_TRUE(engine.started());
   engine.send(LongSearch + "new\ne2e4\n");
   ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
@@ -53,8 +60,8 @@ TEST(InputWhileThinking, QuestionMarkMovesNowAndPingIsAnsweredAfterTheMove) {
   EXPECT_TRUE(exited_cleanly(engine, 3));
 }
 
-TEST(InputWhileThinking, QuitExitsAtOnceWithoutAMove) {
-  EngineProcess engine(TARVOK_BINARY, {});
+TEST_P(InputWhileThinking, QuitExitsAtOnceWithoutAMove) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send(LongSearch + "go\n");
   ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
   engine.send("quit\n");
@@ -62,8 +69,8 @@ TEST(InputWhileThinking, QuitExitsAtOnceWithoutAMove) {
   EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << engine.output();
 }
 
-TEST(InputWhileThinking, ForceStopsTheSearchAndTheNextMovesAreTheInterfaces) {
-  EngineProcess engine(TARVOK_BINARY, {});
+TEST_P(InputWhileThinking, ForceStopsTheSearchAndTheNextMovesAreTheInterfaces) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send(LongSearch + "go\n");
   ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
   engine.send("force\nping 3\n");
@@ -92,7 +99,7 @@ std::string move_after(const std::string& output, std::size_t from) {
 // answer to e2e4) without a move and then takes effect. Where the engine is
 // left to move it thinks again (`?` then plays); elsewhere a depth-2 `go`
 // shows which position and side the command left.
-TEST(InputWhileThinking, GameCommandsStopTheSearchWithoutAMoveAndTakeEffect) {
+TEST(CommandsWhileThinking, GameCommandsStopTheSearchWithoutAMoveAndTakeEffect) {
   struct Case {
     std::string command;
     bool thinks_again;
@@ -133,7 +140,7 @@ TEST(InputWhileThinking, GameCommandsStopTheSearchWithoutAMoveAndTakeEffect) {
 
 // Lines that arrive together with a stopping command reach the search that a
 // later one of them starts: here go starts one and quit must end it at once.
-TEST(InputWhileThinking, AQuitQueuedBehindARestartEndsTheNewSearch) {
+TEST(CommandsWhileThinking, AQuitQueuedBehindARestartEndsTheNewSearch) {
   EngineProcess engine(TARVOK_BINARY, {});
   engine.send(LongSearch + "go\n");
   ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
@@ -142,8 +149,8 @@ TEST(InputWhileThinking, AQuitQueuedBehindARestartEndsTheNewSearch) {
   EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << engine.output();
 }
 
-TEST(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
-  EngineProcess engine(TARVOK_BINARY, {});
+TEST_P(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send("xboard\nst 1\ngo\n");
   engine.close_input();
   EXPECT_TRUE(exited_cleanly(engine, 5)) << engine.output();
@@ -151,11 +158,11 @@ TEST(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
 }
 
 // xboard reads the time field in centiseconds; the console shows seconds.
-TEST(InputWhileThinking, ThinkingTimeInTheProtocolsUnits) {
+TEST_P(InputWhileThinking, ThinkingTimeInTheProtocolsUnits) {
   for (const bool xboard : {true, false}) {
-    EngineProcess engine(TARVOK_BINARY, {});
+    EngineProcess engine(TARVOK_BINARY, GetParam());
     engine.send(std::string(xboard ? "xboard\n" : "") + "st 1\ngo\n");
-    ASSERT_TRUE(engine.wait_for("Exit move", 5)) << engine.output();
+    ASSERT_TRUE(engine.wait_for("Nodes = ", 5)) << engine.output();
     const auto lines = thinking_after(engine.output(), 0);
     ASSERT_GE(lines.size(), 4u) << engine.output();
     const int time = std::stoi(lines.back()[2]);
@@ -172,8 +179,8 @@ TEST(InputWhileThinking, ThinkingTimeInTheProtocolsUnits) {
 
 // Analysis: endless searches that print a line per iteration, follow moves,
 // undo and new, answer `.` with a status line and end with exit.
-TEST(Analysis, FollowsThePositionAndAnswersStatus) {
-  EngineProcess engine(TARVOK_BINARY, {});
+TEST_P(InputWhileThinking, AnalysisFollowsThePositionAndAnswersStatus) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send("xboard\nprotover 2\n");
   ASSERT_TRUE(engine.wait_for("analyze=1", 3)) << engine.output();
   engine.send("new\nforce\nanalyze\n");

@@ -502,18 +502,30 @@ struct RookFileCase {
   const char* castling;
 };
 
-TEST(Generator, RookLeavingItsFileAnywhereEndsThatCastling) {
-  // The second Rook on the a-file (h-file) moves away: the right is gone,
-  // although King and corner Rook never moved.
-  const RookFileCase cases[] = {
+TEST(Generator, OnlyTheCornerRookLeavingEndsThatCastling) {
+  // A second Rook on the a-file (h-file) moves away: King and corner Rook
+  // never moved, so the castling stays. The corner Rook's move ends it.
+  const RookFileCase keeps[] = {
       {"4k3/8/8/8/R7/8/8/R3K3 w Q - 0 1", "a4b4", "e8g7", "e1c1"},
       {"4k3/8/8/7R/8/8/8/4K2R w K - 0 1", "h5g5", "e8c7", "e1g1"},
       {"r3k3/8/8/r7/8/8/8/4K3 b q - 0 1", "a5b5", "e1g2", "e8c8"},
+      {"4k2r/7r/8/8/8/8/8/4K3 b k - 0 1", "h7h6", "e1g2", "e8g8"},
   };
-  for (const RookFileCase& c : cases) {
+  const RookFileCase ends[] = {
+      {"4k3/8/8/8/R7/8/8/R3K3 w Q - 0 1", "a1b1", "e8g7", "e1c1"},
+      {"4k2r/8/8/8/8/8/7r/4K3 b k - 0 1", "h8h5", "e1d3", "e8g8"},
+  };
+  for (const RookFileCase& c : keeps) {
     SCOPED_TRACE(c.fen);
     const int side = support::setup(c.fen);
     ASSERT_NE(find_move(all_moves(side), c.castling), nullptr);
+    play(side, c.rook_move);
+    play(OpponentOf[side], c.reply);
+    EXPECT_NE(find_move(all_moves(side), c.castling), nullptr);
+  }
+  for (const RookFileCase& c : ends) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.rook_move);
+    const int side = support::setup(c.fen);
     play(side, c.rook_move);
     EXPECT_EQ(GameState.castle_short[side] + GameState.castle_long[side], 0);
     play(OpponentOf[side], c.reply);
@@ -523,19 +535,20 @@ TEST(Generator, RookLeavingItsFileAnywhereEndsThatCastling) {
 
 // ------------------------------------------------------------------- capacity
 
-TEST(Generator, FullListDropsTheMovesBeyond207) {
-  // 214 legal moves (Fairy-Stockfish agrees); the list keeps the first 207
-  // generated and counts the other 7 as dropped.
+TEST(Generator, ListHoldsEveryMoveOfACrowdedPosition) {
+  // 214 legal moves, more than the 207 of the old list; none may be dropped.
+  // The perft fixture "crowded-queens" holds Fairy-Stockfish's list move by move.
   const int side = support::setup("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBMM1KB1 w - - 0 1");
   const long long dropped_before = DroppedMoves;
   MoveList list;
   list.last = -1;
   generate_moves(side, list);
-  EXPECT_EQ(list.last, MAX_MOVES - 1);
-  EXPECT_EQ(DroppedMoves - dropped_before, 214 - MAX_MOVES);
+  EXPECT_EQ(list.last + 1, 214);
+  EXPECT_EQ(DroppedMoves, dropped_before);
   const std::vector<Move> moves = list_moves(list);
   EXPECT_EQ(text_set(moves).size(), moves.size()) << "a move is listed twice";
   EXPECT_TRUE(sorted_by_compare_moves(moves));
+  EXPECT_NE(find_move(moves, "d7a7"), nullptr);
 }
 
 }  // namespace

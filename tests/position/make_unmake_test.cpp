@@ -294,12 +294,17 @@ TEST_P(MakeMoveRights, ClearedByKingRookAndCornerCaptures) {
 INSTANTIATE_TEST_SUITE_P(
     Moves, MakeMoveRights,
     ::testing::Values(
-        RightsCase{"4k3/8/8/R7/8/8/8/4K3 w - - 0 1", "a5a6", {1, 0, 1, 1}},   // any a-file square
-        RightsCase{"4k3/8/8/8/8/7R/8/4K3 w - - 0 1", "h3h4", {0, 1, 1, 1}},   // any h-file square
-        RightsCase{"4k3/8/8/8/8/7R/8/4K3 w - - 0 1", "h3c3", {0, 1, 1, 1}},   // leaving the file
+        RightsCase{"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a4", {1, 0, 1, 1}},   // the corner Rook a1
+        RightsCase{"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h1f1", {0, 1, 1, 1}},   // the corner Rook h1
+        RightsCase{"r3k3/8/8/8/8/8/8/4K3 b - - 0 1", "a8a5", {1, 1, 1, 0}},   // the corner Rook a8
+        RightsCase{"4k2r/8/8/8/8/8/8/4K3 b - - 0 1", "h8h2", {1, 1, 0, 1}},   // the corner Rook h8
+        RightsCase{"4k3/8/8/R7/8/8/8/4K3 w - - 0 1", "a5a6", {1, 1, 1, 1}},   // another a-file square
+        RightsCase{"4k3/8/8/8/8/7R/8/4K3 w - - 0 1", "h3h4", {1, 1, 1, 1}},   // another h-file square
+        RightsCase{"4k3/8/8/8/8/7R/8/4K3 w - - 0 1", "h3c3", {1, 1, 1, 1}},   // leaving the file
         RightsCase{"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "d1d5", {1, 1, 1, 1}},   // other files clear nothing
-        RightsCase{"4k3/8/8/8/r7/8/8/4K3 b - - 0 1", "a4a3", {1, 1, 1, 0}},
-        RightsCase{"4k3/8/7r/8/8/8/8/4K3 b - - 0 1", "h6h5", {1, 1, 0, 1}},
+        RightsCase{"4k3/8/8/8/r7/8/8/4K3 b - - 0 1", "a4a3", {1, 1, 1, 1}},
+        RightsCase{"4k3/8/7r/8/8/8/8/4K3 b - - 0 1", "h6h5", {1, 1, 1, 1}},
+        RightsCase{"4k3/8/8/8/8/8/4K3/R6r b - - 0 1", "h1h8", {1, 1, 1, 1}},  // Black's Rook leaving White's corner
         RightsCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1f3", {0, 0, 1, 1}},    // any King leap
         RightsCase{"4k3/8/8/8/3K4/8/8/8 w - - 0 1", "d4e6", {0, 0, 1, 1}},    // also away from home
         RightsCase{"4k3/8/8/8/8/8/8/4K3 b - - 0 1", "e8d6", {1, 1, 0, 0}},
@@ -310,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         RightsCase{"4k3/8/8/8/8/8/6M1/4K2b w - - 0 1", "g2h1", {0, 1, 1, 1}},  // a Mann takes on h1
         RightsCase{"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", {1, 1, 1, 0}}, // a pawn takes on a8 and promotes
         RightsCase{"r3k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", {1, 0, 1, 0}},   // Rook from a1 takes on a8
-        RightsCase{"4k3/8/8/8/8/4K3/8/r6R b - - 0 1", "a1h1", {0, 1, 1, 0}}));  // Rook from a1 takes on h1
+        RightsCase{"4k3/8/8/8/8/4K3/8/r6R b - - 0 1", "a1h1", {0, 1, 1, 1}}));  // Rook from a1 takes on h1
 
 struct ForkCase {
   const char* fen;

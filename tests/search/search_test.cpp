@@ -354,7 +354,8 @@ void move_to_ply(int ply) {
 }
 
 TEST(Search, NeverRunsPastTheEndOfTheHistory) {
-  for (int ply : {380, 390, 395, 396, 397, 398, 399, 400}) {
+  constexpr int H = HistorySize;
+  for (int ply : {H - 20, H - 10, H - 5, H - 4, H - 3, H - 2, H - 1, H}) {
     const int side = testing::setup(CaptureFen);
     move_to_ply(ply);
     for (int p = ply + 1; p < HistorySize; ++p) StateHistory[p].HashA = -77;
@@ -364,13 +365,13 @@ TEST(Search, NeverRunsPastTheEndOfTheHistory) {
     EXPECT_GT(score, -10000) << "ply " << ply;
     EXPECT_LT(score, 10000) << "ply " << ply;
     PositionSnapshot after = take_snapshot();
-    // From ply 399 on the node itself stands pat, and its evaluation adds into the sums.
+    // From the last entry on the node itself stands pat, and its evaluation adds into the sums.
     if (ply >= HistorySize - 1) after.state.positional = before.state.positional;
     EXPECT_TRUE(after == before) << "ply " << ply;
-    if (ply == 390) {
+    if (ply == H - 10) {
       EXPECT_NE(StateHistory[HistorySize - 1].HashA, -77) << "the quiescence search reaches the last entry";
     }
-    if (ply <= 396) {
+    if (ply <= H - 4) {
       EXPECT_GT(node_count, 10) << "ply " << ply;
     }
 

@@ -105,8 +105,7 @@ std::string check_after_turn() {
   if (!problem.empty()) return problem;
   if (side_to_move != White && side_to_move != Black) return "side to move is " + std::to_string(side_to_move);
   if (GameState.ply < 0 || GameState.ply > MaxGamePly) return "ply " + std::to_string(GameState.ply) + " out of range";
-  // Below 0 once a long game has dropped its early plies, never above the ply.
-  if (game_start_ply > GameState.ply) return "game start ply " + std::to_string(game_start_ply);
+  if (game_start_ply < 0 || game_start_ply > GameState.ply) return "game start ply " + std::to_string(game_start_ply);
   return {};
 }
 

@@ -1,0 +1,27 @@
+# Installs the build into a scratch prefix and checks the layout xboard and
+# man expect: the engine under games/, its manual page in section 6, and an
+# engine-list entry in the plugin format (the spec line, the command, the
+# variants) beside a logo. Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(path games/tarvok share/games/plugins/xboard/tarvok.eng share/games/plugins/logos/tarvok.png)
+  if(NOT EXISTS ${PREFIX}/${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+if(NOT EXISTS ${PREFIX}/share/man/man6/tarvok.6.gz AND NOT EXISTS ${PREFIX}/share/man/man6/tarvok.6)
+  message(FATAL_ERROR "no manual page in share/man/man6")
+endif()
+file(STRINGS ${PREFIX}/share/games/plugins/xboard/tarvok.eng entry)
+if(NOT entry STREQUAL "plugin spec 0.0;tarvok;knightmate")
+  message(FATAL_ERROR "the engine-list entry reads: ${entry}")
+endif()
+execute_process(COMMAND ${PREFIX}/games/tarvok --version RESULT_VARIABLE status OUTPUT_VARIABLE version)
+if(NOT status EQUAL 0 OR NOT version MATCHES "^Tarvok [0-9]")
+  message(FATAL_ERROR "the installed engine's --version: ${status} ${version}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

@@ -1,0 +1,495 @@
+#include "driver/uci.h"
+
+#include <array>
+#include <charconv>
+#include <span>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "control/clock.h"
+#include "control/report.h"
+#include "control/search_limits.h"
+#include "control/settings.h"
+#include "control/style.h"
+#include "driver/commands.h"
+#include "driver/game_loop.h"
+#include "driver/new_game_tables.h"
+#include "eval/prepare.h"
+#include "movegen/generate.h"
+#include "position/attack.h"
+#include "position/fen.h"
+#include "position/make_move.h"
+#include "position/position.h"
+#include "search/search.h"
+
+namespace tarvok {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
+
+// The words of a command line, one after another.
+class Words {
+ public:
+  explicit Words(std::string_view line) : rest_(line) {}
+
+  // The next word, or an empty view at the end of the line.
+  std::string_view next() {
+    std::size_t begin = 0;
+    while (begin < rest_.size() && is_blank(rest_[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < rest_.size() && !is_blank(rest_[end])) ++end;
+    const std::string_view word = rest_.substr(begin, end - begin);
+    rest_.remove_prefix(end);
+    return word;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+void info_string(const std::string& text) { std::printf("info string %s\n", text.c_str()); }
+
+// --- the game as the position commands built it ----------------------------
+
+// The base of the current game ("startpos" or the FEN's words joined by one
+// blank) and the moves played from it, so that a position command that only
+// adds moves plays just those and keeps what the search has learnt.
+std::string game_base = "startpos";
+std::string game_moves;
+
+// When the engine's last bestmove went out (the opponent's turn began then).
+Millis last_bestmove_ms = -1;
+
+void start_game_from_startpos() {
+  build_new_game();
+  side_to_move = White;
+  game_start_ply = GameState.ply;
+  game_over = 0;
+  game_base = "startpos";
+  game_moves.clear();
+}
+
+// The legal move of the side to move that `text` names in UCI coordinates, a
+// promotion with its lower-case letter; false when there is none.
+bool find_uci_move(std::string_view text, Move& found) {
+  if (text.size() < 4 || text.size() > 5) return false;
+  for (std::size_t i = 0; i < 4; i += 2)
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return false;
+  int promotion = 0;
+  if (text.size() == 5) {
+    switch (text[4]) {
+      case 'm': promotion = Mann; break;
+      case 'b': promotion = Bishop; break;
+      case 'r': promotion = Rook; break;
+      case 'q': promotion = Queen; break;
+      default: return false;
+    }
+  }
+  const int from = (text[0] - 'a') + 16 * (text[1] - '1');
+  const int to = (text[2] - 'a') + 16 * (text[3] - '1');
+  MoveList list;
+  list.last = -1;
+  generate_moves(side_to_move, list);
+  for (int i = 0; i <= list.last; ++i) {
+    const Move& m = list.moves[i];
+    const int promoted = m.special > 1 ? m.special : 0;
+    if (m.from == from && m.to == to && promoted == promotion) {
+      found = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Plays the move on the game, recorded in the history as the game loop records it.
+void play_in_game(const Move& m) {
+  const int p = GameState.ply;
+  move_history[p] = m;
+  StateHistory[p] = GameState;
+  make_move(side_to_move, m);
+  side_to_move = OpponentOf[side_to_move];
+}
+
+// Plays the words of a move list one by one; the first illegal one ends it.
+void play_moves(Words& moves) {
+  for (std::string_view text = moves.next(); !text.empty(); text = moves.next()) {
+    Move m{};
+    if (GameState.ply >= MaxGamePly) {
+      info_string("the game has reached " + std::to_string(MaxGamePly) +
+                  " plies, the longest this engine records: the moves from " + std::string(text) + " on are not played");
+      return;
+    }
+    if (!find_uci_move(text, m)) {
+      info_string("illegal move " + std::string(text) + ": the moves before it are played, the rest is ignored");
+      return;
+    }
+    play_in_game(m);
+    if (!game_moves.empty()) game_moves += ' ';
+    game_moves += text;
+  }
+}
+
+// position startpos|fen FEN [moves M1 M2 ...]
+void position_command(Words& words) {
+  const std::string_view kind = words.next();
+  std::string base;
+  std::string_view word;
+  if (kind == "startpos") {
+    base = "startpos";
+    word = words.next();
+  } else if (kind == "fen") {
+    for (word = words.next(); !word.empty() && word != "moves"; word = words.next()) {
+      if (!base.empty()) base += ' ';
+      base += word;
+    }
+    if (base.empty()) {
+      info_string("error: position fen needs a FEN; the position is unchanged");
+      return;
+    }
+  } else {
+    info_string("error: position needs startpos or fen; the position is unchanged");
+    return;
+  }
+  if (!word.empty() && word != "moves") {
+    info_string("error: position: \"" + std::string(word) + "\" where moves belongs; the position is unchanged");
+    return;
+  }
+
+  // The same game with moves added: play only the new ones.
+  std::string listed;
+  for (std::string_view m = words.next(); !m.empty(); m = words.next()) {
+    if (!listed.empty()) listed += ' ';
+    listed += m;
+  }
+  if (base == game_base && listed.compare(0, game_moves.size(), game_moves) == 0 &&
+      (listed.size() == game_moves.size() || game_moves.empty() || listed[game_moves.size()] == ' ')) {
+    Words added(std::string_view(listed).substr(game_moves.size()));
+    play_moves(added);
+    return;
+  }
+
+  if (base == "startpos") {
+    start_game_from_startpos();
+  } else {
+    // A rejected FEN leaves the position as it was; an accepted one starts a
+    // game from a new game's phase and tables, as setboard does.
+    const FenResult loaded = load_fen(base);
+    if (!loaded.ok) {
+      info_string("error: illegal FEN (" + loaded.error + "); the position is unchanged");
+      return;
+    }
+    start_set_up_game();
+    side_to_move = loaded.side_to_move;
+    game_start_ply = GameState.ply;
+    game_over = 0;
+    game_base = base;
+    game_moves.clear();
+  }
+  Words moves(listed);
+  play_moves(moves);
+}
+
+// --- go ----------------------------------------------------------------------
+
+bool same_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
+
+// How many moves of the line are legal in turn from the position of the side
+// to move; the position is the same again on return.
+int legal_moves_in_line(std::span<const Move> line) {
+  // The generated moves are played, not the line's records, whose other
+  // fields may come from that other branch.
+  std::array<GameStateBlock, PvCapacity> saved;
+  std::array<Move, PvCapacity> played;
+  const int most = static_cast<int>(line.size() < saved.size() ? line.size() : saved.size());
+  int side = side_to_move;
+  int legal = 0;
+  MoveList moves;
+  for (; legal < most; ++legal) {
+    const Move& wanted = line[static_cast<std::size_t>(legal)];
+    moves.last = -1;
+    generate_moves(side, moves);
+    int found = -1;
+    for (int i = 0; i <= moves.last && found < 0; ++i)
+      if (same_move(moves.moves[i], wanted)) found = i;
+    if (found < 0) break;
+    played[static_cast<std::size_t>(legal)] = moves.moves[found];
+    saved[static_cast<std::size_t>(legal)] = GameState;
+    make_move(side, moves.moves[found]);
+    side = OpponentOf[side];
+  }
+  for (int i = legal - 1; i >= 0; --i) {
+    side = OpponentOf[side];
+    unmake_move(side, played[static_cast<std::size_t>(i)]);
+    GameState = saved[static_cast<std::size_t>(i)];
+  }
+  return legal;
+}
+
+struct GoLimits {
+  Millis time[3] = {-1, -1, -1};  // by colour: wtime, btime
+  Millis increment[3] = {0, 0, 0};
+  int moves_to_go = 0;
+  Millis move_time = -1;
+  int depth = 0;
+  bool infinite = false;
+};
+
+bool read_number(Words& words, long long& value) {
+  const std::string_view text = words.next();
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+// Reads the words of go; false (with an info string) when they are malformed.
+bool read_go(Words& words, GoLimits& limits) {
+  for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+    long long value = 0;
+    const auto number = [&](long long low) {
+      if (read_number(words, value) && value >= low) return true;
+      info_string("error: go " + std::string(word) + " needs a number" +
+                  (low > 0 ? " above 0" : low == 0 ? " of 0 or more" : "") + "; not searching");
+      return false;
+    };
+    if (word == "wtime" || word == "btime") {
+      if (!number(-(1LL << 40))) return false;
+      limits.time[word == "wtime" ? White : Black] = value < 0 ? 0 : value;
+    } else if (word == "winc" || word == "binc") {
+      if (!number(-(1LL << 40))) return false;
+      limits.increment[word == "winc" ? White : Black] = value < 0 ? 0 : value;
+    } else if (word == "movestogo") {
+      if (!number(1)) return false;
+      limits.moves_to_go = value > 1000 ? 1000 : static_cast<int>(value);
+    } else if (word == "movetime") {
+      if (!number(0)) return false;
+      limits.move_time = value;
+    } else if (word == "depth") {
+      if (!number(1)) return false;
+      limits.depth = value > 31 ? 31 : static_cast<int>(value);
+    } else if (word == "infinite") {
+      limits.infinite = true;
+    } else if (word == "nodes" || word == "mate") {
+      if (!number(0)) return false;
+      info_string("go " + std::string(word) + " is not supported and is ignored");
+    } else if (word == "searchmoves") {
+      info_string("go searchmoves is not supported: every move is searched");
+      while (!words.next().empty()) {
+      }
+    } else {
+      info_string("error: go: unknown word " + std::string(word) + (word == "ponder" ? " (no pondering)" : "") +
+                  "; not searching");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The interface's clock and the classic budget from go's limits, for the side to move.
+void set_clock(const GoLimits& limits) {
+  const int us = side_to_move;
+  const int them = OpponentOf[us];
+  interface_clock = InterfaceClock{};
+  interface_clock.remaining_ms = limits.time[us];
+  interface_clock.opponent_ms = limits.time[them];
+  interface_clock.increment_ms = limits.increment[us];
+  interface_clock.moves_to_go = limits.moves_to_go;
+  // A fixed time per move is the interface's limit for the whole turn: the
+  // search keeps the clock's safety margin of it free for the bestmove line.
+  const Millis move_time = limits.move_time;
+  if (move_time > 2 * ClockSafetyMs) interface_clock.move_time_ms = move_time - ClockSafetyMs;
+  else if (move_time >= 0) interface_clock.move_time_ms = move_time / 2;
+  interface_clock.depth_limit = limits.depth;
+  interface_clock.infinite = limits.infinite;
+  // The classic rules as xboard's time and st give them: about a thirty-ninth
+  // of the remaining clock (counted in centiseconds, as xboard sends it), or
+  // the fixed time per move; without either the depth is the only limit.
+  if (limits.infinite) time_budget = DefaultTimeBudget;
+  else if (limits.move_time >= 0) time_budget = limits.move_time;
+  else if (limits.time[us] >= 0) time_budget = limits.time[us] / 10 * 14 / 55;
+  else time_budget = DefaultTimeBudget;
+  max_depth = limits.depth > 0 ? limits.depth : 31;
+}
+
+void write_bestmove(int status) {
+  char text[8];
+  if (status == 0) {
+    uci_move_text(chosen_move, text);
+    std::printf("bestmove %s\n", text);
+  } else {
+    std::printf("bestmove (none)\n");
+  }
+  last_bestmove_ms = now_ms();
+}
+
+// After an endless search that ended by itself, bestmove waits for stop.
+void wait_for_stop() {
+  for (;;) {
+    std::string_view text;
+    const InputStatus status = next_input_line(text);
+    if (status == InputStatus::End) quit_engine();
+    if (status == InputStatus::TooLong) continue;
+    Words words(text);
+    const std::string_view word = words.next();
+    if (word == "stop") return;
+    if (word == "quit") quit_engine();
+    if (word == "isready") std::printf("readyok\n");
+    else if (!word.empty()) info_string("error: " + std::string(word) + " during go infinite: send stop first");
+  }
+}
+
+void go_command(Words& words) {
+  GoLimits limits;
+  if (!read_go(words, limits)) return;
+  MoveList moves;
+  moves.last = -1;
+  generate_moves(side_to_move, moves);
+  if (moves.last < 0) {
+    // Nothing to search: mated, or stalemated.
+    const bool mated = square_attacked(side_to_move, PieceList[side_to_move][0]) != 0;
+    std::printf("info depth 0 score %s\n", mated ? "mate 0" : "cp 0");
+    if (limits.infinite) wait_for_stop();
+    write_bestmove(1);
+    return;
+  }
+  set_clock(limits);
+  node_count = 0;
+  tt_hits = 0;
+  tt_adds = 0;
+  turn_start = now_ms();
+  // The last played turn was the opponent's: from the last bestmove to this go.
+  const Millis took = last_bestmove_ms >= 0 ? turn_start - last_bestmove_ms : 0;
+  turn_ms = took > 0 ? took : 1;
+  turn_seconds = took >= 1000 ? static_cast<int>(took / 1000) : 1;
+  // Nobody can stop an endless search once the input has ended; nor a search
+  // without a clock, a time or a depth, which runs until stop.
+  const bool unlimited = limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0);
+  end_of_input_stop = unlimited ? SearchStop::MoveNow : SearchStop::None;
+  if (game_phase < 3) prepare_search();
+  search_go = 1;
+  const int status = search_under_clock();
+  end_of_input_stop = SearchStop::None;
+  if (limits.infinite && stop_request != SearchStop::MoveNow) wait_for_stop();
+  write_bestmove(status);
+}
+
+// --- options -------------------------------------------------------------------
+
+void answer_uci() {
+  std::printf("id name Tarvok KM 2.6g\n");
+  std::printf("id author Corwent\n");
+  std::printf("option name UCI_Variant type combo default knightmate var knightmate\n");
+  std::printf("option name Style type combo default %s var classic var strong\n",
+              play_style == Style::Strong ? "strong" : "classic");
+  std::printf("uciok\n");
+}
+
+// setoption name NAME value VALUE (the name and the value may hold blanks).
+void setoption_command(Words& words) {
+  if (words.next() != "name") {
+    info_string("error: setoption needs name; nothing changed");
+    return;
+  }
+  std::string name, value;
+  bool in_value = false;
+  for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+    if (!in_value && word == "value") {
+      in_value = true;
+      continue;
+    }
+    std::string& part = in_value ? value : name;
+    if (!part.empty()) part += ' ';
+    part += word;
+  }
+  if (same_ignoring_case(name, "UCI_Variant")) {
+    if (!same_ignoring_case(value, "knightmate"))
+      info_string("error: UCI_Variant " + value + ": this engine plays knightmate only; nothing changed");
+  } else if (same_ignoring_case(name, "Style")) {
+    if (same_ignoring_case(value, "classic")) play_style = Style::Classic;
+    else if (same_ignoring_case(value, "strong")) play_style = Style::Strong;
+    else info_string("error: Style is classic or strong, not " + value + "; nothing changed");
+  } else {
+    info_string("error: no option " + name + "; nothing changed");
+  }
+}
+
+void uci_command(std::string_view line) {
+  Words words(line);
+  const std::string_view command = words.next();
+  if (command.empty()) return;
+  if (command == "isready") {
+    std::printf("readyok\n");
+  } else if (command == "position") {
+    position_command(words);
+  } else if (command == "go") {
+    go_command(words);
+  } else if (command == "ucinewgame") {
+    start_game_from_startpos();
+    last_bestmove_ms = -1;
+  } else if (command == "setoption") {
+    setoption_command(words);
+  } else if (command == "uci") {
+    answer_uci();
+  } else if (command == "quit") {
+    quit_engine();
+  } else if (command == "stop" || command == "ponderhit" || command == "debug" || command == "register") {
+    // Nothing runs to stop or to ponder on, and there is no debug output.
+  } else {
+    info_string("error: unknown command " + std::string(command));
+  }
+}
+
+}  // namespace
+
+LineVerdict uci_search_input(std::string_view line) {
+  Words words(line);
+  const std::string_view command = words.next();
+  if (command == "isready") {
+    std::printf("readyok\n");
+    return {false, SearchStop::None};
+  }
+  if (command == "stop") return {false, SearchStop::MoveNow};
+  // quit ends the search with its move; the kept line then ends the engine
+  // once the lines before it have been carried out.
+  if (command == "quit") return {true, SearchStop::MoveNow};
+  return {true, SearchStop::None};
+}
+
+void uci_session() {
+  uci_mode = 1;
+  xboard_mode = 0;
+  analysis_mode = 0;
+  show_board = 0;
+  show_stats = 1;
+  game_over = 0;
+  classify_search_input = uci_search_input;
+  legal_line_length = legal_moves_in_line;
+  game_base = "startpos";
+  game_moves.clear();
+  last_bestmove_ms = -1;
+  answer_uci();
+  for (;;) {
+    std::string_view text;
+    const InputStatus status = next_input_line(text);
+    if (status == InputStatus::End) quit_engine();
+    if (status == InputStatus::TooLong) {
+      info_string("error: a line longer than " + std::to_string(InputLineCapacity) + " characters, ignored");
+      continue;
+    }
+    // The reader's view lasts only until its next line: a search reads on.
+    const std::string line(text);
+    uci_command(line);
+  }
+}
+
+}  // namespace tarvok

@@ -1,0 +1,133 @@
+#include "strong/move_picker.h"
+
+#include <utility>
+
+#include "strong/see.h"
+
+namespace tarvok::strong {
+
+namespace {
+// Most valuable victim first; among equal victims the cheaper attacker.
+int capture_order(const Move& m) {
+  int score = SeeValue[m.captured_type] * 16 - m.type;
+  if (m.special >= Mann) score += SeeValue[m.special] * 16;
+  return score;
+}
+}  // namespace
+
+MovePicker::MovePicker(int side, MoveList& list, PackedMove table_move, const KillerPair& killers)
+    : side_(side),
+      list_(list),
+      table_move_(table_move),
+      killers_(killers),
+      quiescence_(false),
+      stage_(Stage::TableMove),
+      count_(list.last + 1) {}
+
+MovePicker::MovePicker(int side, MoveList& list)
+    : side_(side),
+      list_(list),
+      table_move_(NoPackedMove),
+      killers_{},
+      quiescence_(true),
+      stage_(Stage::ScoreCaptures),
+      count_(list.last + 1) {}
+
+bool MovePicker::take(PackedMove packed, int first) {
+  if (packed == NoPackedMove) return false;
+  for (int i = first; i < count_; ++i) {
+    if (same_move(packed, list_.moves[i])) {
+      picked_ = list_.moves[i];
+      list_.moves[i] = list_.moves[count_ - 1];
+      scores_[i] = scores_[count_ - 1];
+      --count_;
+      return true;
+    }
+  }
+  return false;
+}
+
+int MovePicker::select_best(int first, int end) {
+  int best = first;
+  for (int i = first + 1; i < end; ++i) {
+    if (scores_[i] > scores_[best]) best = i;
+  }
+  if (best != first) {
+    std::swap(list_.moves[best], list_.moves[first]);
+    std::swap(scores_[best], scores_[first]);
+  }
+  return first;
+}
+
+const Move* MovePicker::next_move() {
+  switch (stage_) {
+    case Stage::TableMove:
+      stage_ = Stage::ScoreCaptures;
+      if (take(table_move_, 0)) return &picked_;
+      [[fallthrough]];
+    case Stage::ScoreCaptures: {
+      // Captures to the front of the list.
+      int end = 0;
+      for (int i = 0; i < count_; ++i) {
+        if (!is_tactical(list_.moves[i])) continue;
+        if (i != end) std::swap(list_.moves[i], list_.moves[end]);
+        scores_[end] = capture_order(list_.moves[end]);
+        ++end;
+      }
+      capture_end_ = end;
+      cursor_ = 0;
+      stage_ = Stage::GoodCaptures;
+      [[fallthrough]];
+    }
+    case Stage::GoodCaptures:
+      while (cursor_ < capture_end_) {
+        const int index = select_best(cursor_, capture_end_);
+        ++cursor_;
+        if (capture_holds(side_, list_.moves[index])) {
+          picked_ = list_.moves[index];
+          return &picked_;
+        }
+        bad_captures_[bad_count_++] = index;
+      }
+      if (quiescence_) {
+        stage_ = Stage::Done;
+        return nullptr;
+      }
+      stage_ = Stage::Killers;
+      killer_index_ = 0;
+      [[fallthrough]];
+    case Stage::Killers:
+      while (killer_index_ < 2) {
+        const PackedMove killer = killers_[killer_index_++];
+        if (killer == table_move_) continue;
+        if (take(killer, capture_end_)) return &picked_;
+      }
+      stage_ = Stage::ScoreQuiets;
+      [[fallthrough]];
+    case Stage::ScoreQuiets:
+      for (int i = capture_end_; i < count_; ++i) scores_[i] = history_of(side_, list_.moves[i]);
+      cursor_ = capture_end_;
+      stage_ = Stage::Quiets;
+      [[fallthrough]];
+    case Stage::Quiets:
+      if (cursor_ < count_) {
+        const int index = select_best(cursor_, count_);
+        ++cursor_;
+        picked_ = list_.moves[index];
+        return &picked_;
+      }
+      stage_ = Stage::BadCaptures;
+      [[fallthrough]];
+    case Stage::BadCaptures:
+      if (bad_cursor_ < bad_count_) {
+        picked_ = list_.moves[bad_captures_[bad_cursor_++]];
+        return &picked_;
+      }
+      stage_ = Stage::Done;
+      [[fallthrough]];
+    case Stage::Done: break;
+  }
+  return nullptr;
+}
+
+}  // namespace tarvok::strong

@@ -1,0 +1,171 @@
+#include "strong/root_search.h"
+
+#include <algorithm>
+
+#include "control/search_limits.h"
+#include "control/settings.h"
+#include "movegen/generate.h"
+#include "position/attack.h"
+#include "position/make_move.h"
+#include "position/position.h"
+#include "strong/score.h"
+#include "strong/search.h"
+#include "strong/table.h"
+#include "strong/thinking.h"
+#include "strong/time_manager.h"
+
+namespace tarvok {
+
+strong::SearchSummary strong::LastSearch;
+
+namespace {
+
+using namespace strong;
+
+// The deepest iteration; quiescence and extensions need the plies above it.
+constexpr int MaxIterationDepth = 64;
+// Half-width of the first aspiration window, from the previous iteration's score.
+constexpr int AspirationWindow = 30;
+constexpr int AspirationFromDepth = 4;
+
+// Puts the move at `index` first, keeping the order of the others.
+void move_to_front(MoveList& list, int index) {
+  const Move m = list.moves[index];
+  for (int i = index; i > 0; --i) list.moves[i] = list.moves[i - 1];
+  list.moves[0] = m;
+}
+
+int find_move(const MoveList& list, const Move& m) {
+  for (int i = 0; i <= list.last; ++i) {
+    if (list.moves[i].from == m.from && list.moves[i].to == m.to && list.moves[i].special == m.special) return i;
+  }
+  return -1;
+}
+
+struct RootResult {
+  int score = -Infinity;
+  bool improved = false;  // a move scored above alpha; best is that move
+  Move best{};
+};
+
+// One pass over the root moves at `depth` in the window (alpha, beta), the first move with the whole window.
+RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta) {
+  RootResult result;
+  PrincipalLength[0] = 0;
+  const int opponent = OpponentOf[side];
+  search_progress.depth = depth;
+  search_progress.moves_searched = 0;
+  for (int i = 0; i <= root.last; ++i) {
+    const Move m = root.moves[i];
+    search_progress.current = m;
+    const GameStateBlock saved = GameState;
+    make_move(side, m);
+    const bool gives_check = square_attacked(opponent, PieceList[opponent][0]) != 0;
+    const int new_depth = depth - 1 + (gives_check ? 1 : 0);
+    int score;
+    if (i == 0) {
+      score = -alpha_beta(opponent, new_depth, -beta, -alpha, 1, gives_check, true);
+    } else {
+      score = -alpha_beta(opponent, new_depth, -alpha - 1, -alpha, 1, gives_check, true);
+      if (score > alpha && score < beta && !Control.stopped)
+        score = -alpha_beta(opponent, new_depth, -beta, -alpha, 1, gives_check, true);
+    }
+    unmake_move(side, m);
+    GameState = saved;
+    if (Control.stopped) break;
+    search_progress.moves_searched = i + 1;
+    if (score > result.score) {
+      result.score = score;
+      if (score > alpha) {
+        alpha = score;
+        result.best = m;
+        result.improved = true;
+        update_line(0, m);
+        if (score >= beta) break;
+      }
+    }
+  }
+  return result;
+}
+
+int depth_limit() {
+  if (interface_clock.depth_limit > 0) return std::min(interface_clock.depth_limit, MaxIterationDepth);
+  if (interface_clock.infinite) return MaxIterationDepth;
+  return std::clamp(max_depth, 1, MaxIterationDepth);
+}
+
+}  // namespace
+
+void strong_new_game() { clear_strong_tables(); }
+
+int strong_root_search(int side) {
+  const Millis start = now_ms();
+  const TimePlan plan = plan_time();
+  start_search(plan.limited, stop_time(plan, start));
+
+  MoveList root;
+  root.last = -1;
+  generate_moves(side, root);
+  if (game_over || root.last < 0) return 1;
+  search_progress = SearchProgress{start, 1, root.last + 1, 0, Move{}};
+
+  // The table's move from an earlier search first.
+  if (const TableEntry* entry = probe_table(position_key(side))) {
+    for (int i = 0; i <= root.last; ++i) {
+      if (same_move(entry->move, root.moves[i])) {
+        move_to_front(root, i);
+        break;
+      }
+    }
+  }
+
+  LastSearch = SearchSummary{};
+  Move best_move = root.moves[0];
+  int previous_score = 0;
+  const int last_depth = depth_limit();
+  for (int depth = 1; depth <= last_depth; ++depth) {
+    Control.root_depth = depth;
+    int window = AspirationWindow;
+    int alpha = -Infinity;
+    int beta = Infinity;
+    if (depth >= AspirationFromDepth) {
+      alpha = std::max(previous_score - window, -Infinity);
+      beta = std::min(previous_score + window, Infinity);
+    }
+    RootResult result;
+    for (;;) {
+      result = search_root(side, root, depth, alpha, beta);
+      if (result.improved) best_move = result.best;
+      if (Control.stopped) break;
+      if (result.score <= alpha) {
+        beta = (alpha + beta) / 2;
+        alpha = std::max(result.score - window, -Infinity);
+      } else if (result.score >= beta) {
+        beta = std::min(result.score + window, Infinity);
+      } else {
+        break;
+      }
+      window *= 2;
+    }
+    const int index = find_move(root, best_move);
+    if (index > 0) move_to_front(root, index);
+    if (Control.stopped) break;
+
+    previous_score = result.score;
+    LastSearch = {depth, result.score, Control.nodes};
+    const Millis elapsed = now_ms() - start;
+    if (show_stats)
+      print_thinking_line(depth, result.score, elapsed, Control.nodes, PrincipalLine[0].data(), PrincipalLength[0]);
+
+    if (interface_clock.infinite) continue;
+    if (plan.limited && elapsed >= plan.optimum * 6 / 10) break;
+    if (plan.limited && root.last == 0) break;  // the only legal move
+    if (result.score >= MateBound && depth >= MateScore - result.score) break;
+  }
+
+  if (stop_request == SearchStop::Abandon) return 1;  // input asked for no move
+  chosen_move = best_move;
+  return 0;
+}
+
+}  // namespace tarvok

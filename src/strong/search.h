@@ -1,0 +1,51 @@
+// The strong style's alpha-beta search below the root: principal-variation search
+// with a transposition table, null move, late-move reductions and quiescence.
+#pragma once
+
+#include <array>
+
+#include "control/clock.h"
+#include "control/move.h"
+#include "strong/score.h"
+
+namespace tarvok::strong {
+
+// The best line found at each ply (a triangular table: row `ply` holds the line from that ply on).
+extern std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine;
+extern std::array<int, MaxPly + 1> PrincipalLength;
+
+// The state of the running search that the nodes share.
+struct SearchControl {
+  long long nodes = 0;
+  Millis stop_at = 0;          // the search stops when the clock reaches it (and `limited`)
+  bool limited = false;
+  bool stopped = false;        // set once the search must unwind
+  int root_depth = 0;          // depth of the running iteration
+  bool keep_first_iteration = true;  // only the hard deadline and input stop the first iteration
+};
+extern SearchControl Control;
+
+// Prepares the control for a new search that may run until `stop_at` when `limited`.
+void start_search(bool limited, Millis stop_at);
+
+// Score of the position with `side` to move, searched to `depth` plies in the
+// window (alpha, beta); `ply` counts from the root, `in_check` tells whether
+// `side`'s King is attacked. Returns 0 with Control.stopped set when time ran out.
+int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed);
+
+// Captures only, from a stand-pat score, skipping captures that lose material.
+int quiescence(int side, int alpha, int beta, int ply);
+
+// A new game: the table and the ordering memory emptied.
+void clear_strong_tables();
+
+// True when the position repeats one since the last capture or pawn move, or fifty moves passed without one.
+bool drawn_by_rule();
+
+// Appends `m` and the line below it (row ply + 1) as the line of `ply`.
+void update_line(int ply, const Move& m);
+
+// The late-move reduction for the `move_number`-th move at `depth`.
+int late_move_reduction(int depth, int move_number);
+
+}  // namespace tarvok::strong

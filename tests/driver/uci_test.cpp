@@ -1,0 +1,441 @@
+// UCI sessions through the real engine binary: the handshake, options,
+// position with its moves and its errors, go with each of its limits and its
+// errors, mate and stalemate, stop, isready and quit while searching, and
+// that only a first command uci starts such a session.
+//
+// The search depends on random numbers seeded from the clock, so a best move
+// is checked for legality in the position the commands describe (worked out
+// here with the engine's own move generator), or a position is chosen where
+// the move is forced.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/transcript.h"
+#include "movegen/generate.h"
+#include "movegen/perft.h"
+#include "position/fen.h"
+#include "position/position.h"
+#include "support/engine_process.h"
+#include "support/test_support.h"
+
+namespace tarvok {
+namespace {
+
+using testing::EngineProcess;
+using testing::run_engine;
+using testing::Transcript;
+using Lines = std::vector<std::string>;
+
+const std::string Start = "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1";
+// White mates at once with h1h8: the pawn and the bishop take the King's two leaps.
+const std::string MateInOne = "k7/8/8/P3B3/8/8/8/4K2R w - - 0 1";
+// The same net with Black to move and no check: stalemate.
+const std::string Stalemate = "k7/8/8/P3B3/8/8/8/4K3 b - - 0 1";
+const std::string Promotion = "4k3/P7/8/8/8/8/8/4K3 w - - 0 1";
+
+const Lines Handshake = {
+    "id name Tarvok KM 2.6g",
+    "id author Corwent",
+    "option name UCI_Variant type combo default knightmate var knightmate",
+    "option name Style type combo default classic var classic var strong",
+    "uciok",
+};
+
+const std::regex InfoLine(
+    R"(^info depth (\d+) score (cp -?\d+|mate -?\d+) nodes \d+ time (\d+)( pv( [a-h][1-8][a-h][1-8][mbrq]?)+)?$)");
+
+// What the engine wrote after its uciok: the answers to the commands after uci.
+Lines after_uciok(const Transcript& t) {
+  const Lines all = t.lines();
+  const auto ok = std::find(all.begin(), all.end(), "uciok");
+  if (ok == all.end()) return {};
+  return Lines(ok + 1, all.end());
+}
+
+Lines starting_with(const Lines& lines, const std::string& prefix) {
+  Lines found;
+  for (const std::string& line : lines)
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}
+
+std::string joined(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  |" + line + "\n";
+  return text;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The legal moves, in UCI text, of the position `fen` after `moves`.
+std::set<std::string> legal_after(const std::string& fen, const std::string& moves) {
+  int side = testing::setup(fen);
+  for (const std::string& m : words_of(moves)) {
+    testing::play(side, m);
+    side = OpponentOf[side];
+  }
+  MoveList list;
+  list.last = -1;
+  generate_moves(side, list);
+  std::set<std::string> legal;
+  for (int i = 0; i <= list.last; ++i) legal.insert(move_text(list.moves[i]));
+  return legal;
+}
+
+// Runs a session of `commands` after uci, then quit; the engine must exit cleanly.
+Lines session(const std::string& commands, double timeout_seconds = 20.0) {
+  const Transcript t = run_engine("uci\n" + commands + "quit\n", {}, timeout_seconds);
+  EXPECT_TRUE(t.clean_exit()) << t.describe();
+  return after_uciok(t);
+}
+
+// The one bestmove of the lines, legal in the position `fen` after `moves`;
+// every info line has the UCI form and a line of moves each legal in turn
+// from that position, and the last one's line starts with the best move.
+void expect_legal_search(const Lines& lines, const std::string& fen, const std::string& moves) {
+  const Lines best = starting_with(lines, "bestmove ");
+  ASSERT_EQ(best.size(), 1u) << joined(lines);
+  const std::string move = best[0].substr(9);
+  EXPECT_TRUE(legal_after(fen, moves).count(move)) << move << " is not legal here\n" << joined(lines);
+  std::string last_pv;
+  for (const std::string& line : starting_with(lines, "info ")) {
+    if (line.rfind("info string", 0) == 0) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, InfoLine)) << line;
+    if (!m[4].matched) continue;
+    last_pv = m[4].str();
+    std::string played = moves;
+    for (const std::string& pv_move : words_of(last_pv)) {
+      if (pv_move == "pv") continue;
+      ASSERT_TRUE(legal_after(fen, played).count(pv_move)) << pv_move << " in " << line;
+      played += (played.empty() ? "" : " ") + pv_move;
+    }
+  }
+  ASSERT_FALSE(last_pv.empty()) << joined(lines);
+  EXPECT_EQ(words_of(last_pv)[1], move) << joined(lines);
+}
+
+TEST(UciSession, FirstCommandUciIsAnsweredWithIdOptionsAndUciok) {
+  const Transcript t = run_engine("uci\nisready\nquit\n");
+  ASSERT_TRUE(t.clean_exit()) << t.describe();
+  const Lines all = t.lines();
+  const auto id = std::find(all.begin(), all.end(), Handshake[0]);
+  ASSERT_NE(id, all.end()) << t.describe();
+  Lines expected = Handshake;
+  expected.push_back("readyok");
+  EXPECT_EQ(Lines(id, all.end()), expected) << "no Hash option: the table has a fixed size";
+}
+
+TEST(UciSession, UciAfterAnotherCommandIsNoUciSession) {
+  for (const std::string input : {"xboard\nuci\nquit\n", "new\nuci\nquit\n", "\nfoo\nuci\nquit\n"}) {
+    const Transcript t = run_engine(input);
+    EXPECT_TRUE(t.clean_exit()) << t.describe();
+    EXPECT_EQ(t.output.find("uciok"), std::string::npos) << input << t.describe();
+    EXPECT_EQ(t.output.find("id name"), std::string::npos) << input << t.describe();
+  }
+}
+
+TEST(UciSession, UnknownCommandsAndOverlongLinesGetAnInfoStringAndChangeNothing) {
+  const Lines lines = session("foo bar\n" + std::string(5000, 'x') + "\nstop\nponderhit\ndebug on\n\nisready\n");
+  EXPECT_EQ(lines, (Lines{"info string error: unknown command foo",
+                          "info string error: a line longer than 4096 characters, ignored", "readyok"}));
+  // A repeated uci answers the handshake again.
+  const Lines again = session("uci\n");
+  EXPECT_EQ(again, Lines(Handshake.begin(), Handshake.end()));
+}
+
+TEST(UciOptions, TheVariantAndStyleAreSetAndEverythingElseIsRefused) {
+  const Lines lines = session(
+      "setoption name UCI_Variant value knightmate\n"
+      "setoption name Style value strong\n"
+      "uci\n"
+      "setoption name style value Classic\n"
+      "uci\n"
+      "setoption name UCI_Variant value chess\n"
+      "setoption name Style value fast\n"
+      "setoption name Hash value 64\n"
+      "setoption Style\n"
+      "isready\n");
+  const Lines styles = starting_with(lines, "option name Style");
+  ASSERT_EQ(styles.size(), 2u) << joined(lines);
+  EXPECT_EQ(styles[0], "option name Style type combo default strong var classic var strong");
+  EXPECT_EQ(styles[1], Handshake[3]);
+  const Lines refused = starting_with(lines, "info string");
+  ASSERT_EQ(refused.size(), 4u) << joined(lines);
+  EXPECT_NE(refused[0].find("knightmate only"), std::string::npos) << refused[0];
+  EXPECT_NE(refused[1].find("fast"), std::string::npos) << refused[1];
+  EXPECT_NE(refused[2].find("no option Hash"), std::string::npos) << refused[2];
+  EXPECT_NE(refused[3].find("needs name"), std::string::npos) << refused[3];
+  EXPECT_EQ(lines.back(), "readyok");
+}
+
+struct PositionCase {
+  const char* name;
+  std::string fen;    // empty: startpos
+  std::string moves;  // the moves the position command lists
+
+  std::string fen_or_start() const { return fen.empty() ? Start : fen; }
+  // The position command, then go to the depth.
+  std::string commands(int depth) const {
+    return "position " + (fen.empty() ? std::string("startpos") : "fen " + fen) +
+           (moves.empty() ? "" : " moves " + moves) + "\ngo depth " + std::to_string(depth) + "\n";
+  }
+};
+
+// Positions and moves as a UCI interface sends them: the engine takes every
+// move and its best move is legal in the position they lead to.
+TEST(UciPosition, TheListedMovesArePlayedAndTheBestMoveIsLegalThere) {
+  const std::vector<PositionCase> cases = {
+      {"startpos without moves", "", ""},
+      {"startpos with moves and Mann steps", "", "e2e4 e7e5 d1e2 d8e7 b2b3 b7b6 b1b2 b8b7"},
+      {"a Knight-leaping King", "", "e2e4 e7e5 e1f3 e8f6 f3g5"},
+      {"en passant", "", "e2e4 a7a6 e4e5 d7d5 e5d6"},
+      {"castling on both wings", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", "e1g1 e8c8"},
+      {"the start as a FEN", Start, "d2d4 d7d5"},
+      {"promotion to a Mann", Promotion, "a7a8m"},
+      {"promotion to a Queen", Promotion, "a7a8q"},
+      {"Black to move in a FEN", "rmbqkbmr/pppppppp/8/8/4P3/8/PPPP1PPP/RMBQKBMR b KQkq e3 0 1", "c7c5"},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Lines lines = session(c.commands(3));
+    EXPECT_TRUE(starting_with(lines, "info string").empty()) << joined(lines);
+    expect_legal_search(lines, c.fen_or_start(), c.moves);
+  }
+}
+
+// The moves up to a bad one are played, the rest is ignored, and an info string names it.
+TEST(UciPosition, AnIllegalMoveEndsTheListThere) {
+  const std::vector<PositionCase> cases = {
+      {"a King step the Knight-King cannot make", "", "e2e4 e7e5 e1f2 g8f6"},
+      {"an orthodox Knight move of the Mann", "", "e2e4 e7e5 b1c3 b8c6 g1f3"},
+      {"not a move", "", "e2e4 x9"},
+      {"a promotion without its letter", Promotion, "a7a8"},
+      {"an upper-case promotion letter", Promotion, "a7a8M"},
+      {"promotion to a Knight", Promotion, "a7a8n"},
+      {"a move of the side not to move", "", "e7e5"},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Lines lines = session(c.commands(2));
+    // The bad move is the first that is not legal where it comes.
+    std::string played;
+    std::string bad;
+    for (const std::string& m : words_of(c.moves)) {
+      if (!legal_after(c.fen_or_start(), played).count(m)) {
+        bad = m;
+        break;
+      }
+      played += (played.empty() ? "" : " ") + m;
+    }
+    ASSERT_FALSE(bad.empty());
+    const Lines info = starting_with(lines, "info string");
+    ASSERT_EQ(info.size(), 1u) << joined(lines);
+    EXPECT_NE(info[0].find("illegal move " + bad), std::string::npos) << info[0];
+    expect_legal_search(lines, c.fen_or_start(), played);
+  }
+}
+
+// A malformed position command leaves the position the last good one set up.
+TEST(UciPosition, AMalformedCommandChangesNothing) {
+  const std::vector<std::string> bad = {
+      "position",
+      "position start",
+      "position startpos e2e4",
+      "position fen",
+      "position fen moves e2e4",
+      "position fen rmbqkbmr/8 w",
+      "position fen rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1 junk",
+      "position fen rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR x KQkq - 0 1",
+      "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+  };
+  for (const std::string& command : bad) {
+    SCOPED_TRACE(command);
+    const Lines lines = session("position startpos moves e2e4 d7d5\n" + command + "\ngo depth 2\n");
+    const Lines info = starting_with(lines, "info string");
+    ASSERT_EQ(info.size(), 1u) << joined(lines);
+    EXPECT_NE(info[0].find("error"), std::string::npos) << info[0];
+    expect_legal_search(lines, Start, "e2e4 d7d5");
+  }
+}
+
+// Position commands as a game sends them: each one lists the whole game, and
+// a list that no longer extends the last one starts again from its base.
+TEST(UciPosition, EachCommandDescribesTheWholeGame) {
+  const Lines lines = session(
+      "position startpos moves e2e4\n"
+      "position startpos moves e2e4 e7e5\n"
+      "position startpos moves e2e4 e7e5 d2d4\n"
+      "position startpos moves d2d4\n"
+      "position startpos moves d2d4 d7d5 e2e4\n"
+      "go depth 2\n");
+  expect_legal_search(lines, Start, "d2d4 d7d5 e2e4");
+  const Lines fresh = session("position startpos moves e2e4 e7e5\nucinewgame\ngo depth 2\n");
+  expect_legal_search(fresh, Start, "");
+  const Lines refen = session("position fen " + Promotion + " moves a7a8q\nposition fen " + Start + " moves e2e4\ngo depth 2\n");
+  expect_legal_search(refen, Start, "e2e4");
+}
+
+TEST(UciGo, AMalformedGoIsAnsweredWithAnInfoStringAndNoSearch) {
+  const std::vector<std::string> bad = {
+      "go depth",          "go depth x",       "go depth 0",      "go depth 3x",     "go wtime",
+      "go wtime 1e3",      "go movetime -5",   "go movestogo 0",  "go ponder",       "go foo",
+      "go winc",           "go nodes",         "go depth 99999999999999999999",
+  };
+  for (const std::string& command : bad) {
+    SCOPED_TRACE(command);
+    const Lines lines = session("position startpos\n" + command + "\nisready\n");
+    ASSERT_EQ(lines.size(), 2u) << joined(lines);
+    EXPECT_EQ(lines[0].rfind("info string error: go", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "readyok");
+  }
+}
+
+// Positions from games in which the search's lines ran on into moves of
+// other branches: the lines shown stop before the first move that is not legal.
+TEST(UciGo, ThinkingLinesHoldLegalMovesOnly) {
+  const std::vector<std::string> games = {
+      "d2d4 d7d5 c1f4 e7e5 d4e5 g7g5 f4e3 g8g7 g2g3 f8e7 f1g2 c7c6 d1d4 e8g8 h2h4 d8a5 c2c3 a5d8 h4g5 d8a5 d4d3 "
+      "a5a6 h1h7 e7b4 h7g7 g8e7 c3b4 b7b6 g5g6 a6d3 e2d3 c8e6 g6f7 e7c8 g7g6 a7a5 g6e6 b8c7 e6e8 c8a7 e8e7 d5d4",
+      "d2d4 d7d5 c1f4 e7e5 d4e5 g7g5 f4e3 g8g7 g2g3 f8e7 f1g2 c7c6 d1d4 e8g8 h2h4 d8a5 c2c3 a5d8 h4g5 d8a5 d4d3 "
+      "a5a6 h1h7 e7b4 h7g7 g8e7 c3b4 b7b6 g5g6 a6d3 e2d3 c8e6 g6f7 e7c8 g7g6 a7a5 g6e6 b8c7 e6e8 c8a7 e8e7 d5d4 "
+      "e7c7 a7b5",
+      "e2e4 e7e5 d1h5 f8d6 f1c4",
+  };
+  for (const std::string& game : games) {
+    SCOPED_TRACE(game);
+    const Lines lines = session("position startpos moves " + game + "\ngo depth 6\n");
+    expect_legal_search(lines, Start, game);
+  }
+}
+
+TEST(UciGo, DepthLimitsTheIterations) {
+  const Lines lines = session("position startpos moves e2e4\ngo depth 4\n");
+  expect_legal_search(lines, Start, "e2e4");
+  int deepest = 0;
+  for (const std::string& line : starting_with(lines, "info depth")) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, InfoLine)) << line;
+    deepest = std::max(deepest, std::stoi(m[1].str()));
+  }
+  EXPECT_EQ(deepest, 4) << joined(lines);
+}
+
+// Each clock the interface may give ends the search well inside it: every
+// thinking line is timed within the limit, and the move comes.
+TEST(UciGo, TheClockEndsTheSearchInTime) {
+  struct ClockCase {
+    std::string moves;   // from the start position
+    std::string go;
+    long long limit_ms;  // the longest the search may take
+  };
+  const std::vector<ClockCase> cases = {
+      {"", "go movetime 300", 300},
+      {"", "go wtime 600 btime 600", 200},
+      {"", "go wtime 900 btime 50 winc 100 binc 100 movestogo 1", 300},
+      {"e2e4", "go wtime 100000 btime 120", 50},  // Black's clock is the one that counts
+      {"", "go wtime 0 btime 0", 50},
+      {"", "go wtime -20 btime 1000", 50},
+      {"", "go movetime 0", 50},
+  };
+  for (const ClockCase& c : cases) {
+    SCOPED_TRACE(c.go);
+    const auto start = std::chrono::steady_clock::now();
+    const Lines lines = session("position startpos moves " + c.moves + "\n" + c.go + "\n");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    expect_legal_search(lines, Start, c.moves);
+    for (const std::string& line : starting_with(lines, "info depth")) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, InfoLine)) << line;
+      EXPECT_LE(std::stoll(m[3].str()), c.limit_ms) << line;
+    }
+    EXPECT_LT(took.count(), 8000 + c.limit_ms);
+  }
+}
+
+TEST(UciGo, MateAndStalemateAreScoredAndAnsweredAtOnce) {
+  const Lines mating = session("position fen " + MateInOne + "\ngo depth 3\n");
+  EXPECT_EQ(starting_with(mating, "bestmove"), Lines{"bestmove h1h8"}) << joined(mating);
+  EXPECT_FALSE(starting_with(mating, "info depth 1 score mate 1 ").empty()) << joined(mating);
+
+  const Lines mated = session("position fen " + MateInOne + " moves h1h8\ngo depth 3\n");
+  EXPECT_EQ(mated, (Lines{"info depth 0 score mate 0", "bestmove (none)"}));
+  const Lines stalemated = session("position fen " + Stalemate + "\ngo wtime 1000 btime 1000\n");
+  EXPECT_EQ(stalemated, (Lines{"info depth 0 score cp 0", "bestmove (none)"}));
+}
+
+// --- searches that input ends --------------------------------------------------
+
+bool exited_cleanly(EngineProcess& engine, double seconds) {
+  const int status = engine.wait_exit(seconds);
+  return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(UciStop, AnEndlessSearchAnswersIsreadyAndStopsWithItsBestMove) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  ASSERT_TRUE(engine.started());
+  engine.send("uci\nposition startpos moves e2e4\ngo infinite\n");
+  ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
+  engine.send("isready\n");
+  ASSERT_TRUE(engine.wait_for("readyok", 3)) << engine.output();
+  EXPECT_EQ(engine.output().find("bestmove"), std::string::npos) << "isready does not end the search";
+  engine.send("stop\n");
+  ASSERT_TRUE(engine.wait_for("bestmove ", 3)) << "stop ends the search at once\n" << engine.output();
+  engine.send("isready\nquit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+  Transcript t;
+  t.output = engine.output();
+  expect_legal_search(after_uciok(t), Start, "e2e4");
+  EXPECT_EQ(t.output.substr(t.output.size() - 8), "readyok\n");
+}
+
+TEST(UciStop, QuitDuringASearchEndsTheEngine) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("uci\nposition startpos\ngo wtime 600000 btime 600000\n");
+  ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3)) << engine.output();
+}
+
+// An endless search that has nothing more to find keeps its bestmove until stop.
+TEST(UciStop, AFinishedEndlessSearchWaitsForStop) {
+  for (const std::string& position : {MateInOne, MateInOne + " moves h1h8"}) {
+    SCOPED_TRACE(position);
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send("uci\nposition fen " + position + "\ngo infinite\n");
+    ASSERT_TRUE(engine.wait_for("score mate", 10)) << engine.output();
+    engine.send("isready\n");
+    ASSERT_TRUE(engine.wait_for("readyok", 3)) << engine.output();
+    EXPECT_EQ(engine.output().find("bestmove"), std::string::npos) << engine.output();
+    engine.send("stop\n");
+    ASSERT_TRUE(engine.wait_for("bestmove ", 3)) << engine.output();
+    engine.send("quit\n");
+    EXPECT_TRUE(exited_cleanly(engine, 3));
+  }
+}
+
+TEST(UciStop, TheEndOfInputEndsAnEndlessSearch) {
+  for (const std::string go : {"go infinite", "go"}) {
+    SCOPED_TRACE(go);
+    const Transcript t = run_engine("uci\nposition startpos\n" + go + "\n", {}, 20);
+    ASSERT_TRUE(t.clean_exit()) << t.describe();
+    expect_legal_search(after_uciok(t), Start, "");
+  }
+}
+
+}  // namespace
+}  // namespace tarvok

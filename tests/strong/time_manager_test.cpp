@@ -1,0 +1,89 @@
+// The strong style's time plan from the interface's clock.
+#include <gtest/gtest.h>
+
+#include "control/search_limits.h"
+#include "control/settings.h"
+#include "strong/time_manager.h"
+
+namespace tarvok {
+namespace {
+
+class TimePlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    interface_clock = InterfaceClock{};
+    hard_deadline_ms = NoDeadline;
+    time_budget = DefaultTimeBudget;
+  }
+  void TearDown() override { SetUp(); }
+};
+
+TEST_F(TimePlanTest, WithoutAClockOnlyTheDepthLimits) {
+  EXPECT_FALSE(strong::plan_time().limited);
+  interface_clock.remaining_ms = 60000;
+  interface_clock.infinite = true;
+  EXPECT_FALSE(strong::plan_time().limited) << "analysis runs until it is stopped";
+}
+
+TEST_F(TimePlanTest, AFixedTimePerMoveKeepsAMarginForTheInterface) {
+  interface_clock.move_time_ms = 1000;
+  const strong::TimePlan plan = strong::plan_time();
+  ASSERT_TRUE(plan.limited);
+  EXPECT_EQ(plan.maximum, plan.optimum);
+  EXPECT_LT(plan.maximum, 1000);
+  EXPECT_GT(plan.maximum, 900);
+}
+
+struct ClockCase {
+  Millis remaining, increment;
+  int moves_to_go;
+};
+
+TEST_F(TimePlanTest, TheMaximumStaysWellInsideTheClock) {
+  const ClockCase cases[] = {
+      {60000, 0, 40}, {60000, 0, 1}, {3000, 0, 2}, {120000, 1000, 0}, {500, 1000, 0}, {40, 0, 5}, {0, 0, 0},
+  };
+  for (const ClockCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.remaining << " ms + " << c.increment << ", " << c.moves_to_go << " to go");
+    interface_clock.remaining_ms = c.remaining;
+    interface_clock.increment_ms = c.increment;
+    interface_clock.moves_to_go = c.moves_to_go;
+    const strong::TimePlan plan = strong::plan_time();
+    ASSERT_TRUE(plan.limited);
+    EXPECT_GE(plan.optimum, 0);
+    EXPECT_LE(plan.optimum, plan.maximum);
+    EXPECT_LE(plan.maximum, c.remaining * 4 / 5);
+  }
+}
+
+TEST_F(TimePlanTest, MoreMovesToGoMeansLessTimeForThisOne) {
+  interface_clock.remaining_ms = 60000;
+  interface_clock.moves_to_go = 40;
+  const strong::TimePlan many = strong::plan_time();
+  interface_clock.moves_to_go = 10;
+  const strong::TimePlan few = strong::plan_time();
+  EXPECT_LT(many.optimum, few.optimum);
+  EXPECT_GT(many.optimum, 60000 / 60);  // about a fortieth, not a sliver
+  interface_clock.increment_ms = 2000;
+  EXPECT_GT(strong::plan_time().optimum, few.optimum) << "the increment adds to the share";
+}
+
+TEST_F(TimePlanTest, TheStopNeverPassesTheHardDeadline) {
+  interface_clock.remaining_ms = 60000;
+  const strong::TimePlan plan = strong::plan_time();
+  EXPECT_EQ(strong::stop_time(plan, 1000), 1000 + plan.maximum);
+  hard_deadline_ms = 1200;
+  EXPECT_EQ(strong::stop_time(plan, 1000), 1200);
+  EXPECT_EQ(strong::stop_time(strong::TimePlan{}, 1000), 1200);
+}
+
+TEST_F(TimePlanTest, TheSecondsBudgetServesWhenTheInterfaceGaveNoClock) {
+  time_budget = 4000;
+  const strong::TimePlan plan = strong::plan_time();
+  ASSERT_TRUE(plan.limited);
+  EXPECT_EQ(plan.maximum, 4000);
+  EXPECT_EQ(plan.optimum, 2000);
+}
+
+}  // namespace
+}  // namespace tarvok

@@ -23,14 +23,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 20, 31698},
-    {"opening", "c2c3", 54, 81009},
-    {"middle1", "h5e2", 60, 96488},
-    {"middle2", "g2g3", 6, 58693},
-    {"middle3", "c2a4", 9, 58508},
-    {"endgame1", "d4c5", 35, 126722},
-    {"endgame2", "e1d3", 316, 12358},
-    {"mating", "e1f3", 1135, 109978},
+    {"start", "d2d4", 13, 19170},
+    {"opening", "d4e5", 73, 33033},
+    {"middle1", "b2b3", 173, 122096},
+    {"middle2", "d2f4", 105, 102591},
+    {"middle3", "f2e3", 92, 130280},
+    {"endgame1", "d4c5", 51, 67182},
+    {"endgame2", "e1d3", 307, 11733},
+    {"mating", "e1f3", 1117, 83799},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

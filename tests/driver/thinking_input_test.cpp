@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +40,29 @@ std::vector<std::vector<std::string>> thinking_after(const std::string& output, 
   }
   return lines;
 }
+
+// Waits until the analysis has restarted (a depth-1 line) after offset `from`
+// and its latest run has reached depth 3 with a first move that `wanted`
+// accepts. Returns that run's last complete line, or nothing after 10 s.
+// Lines of an earlier position may still arrive after `from`; only the run
+// after the last restart counts.
+std::vector<std::string> latest_analysis(EngineProcess& engine, std::size_t from,
+                                         const std::function<bool(const std::string&)>& wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const std::string complete = engine.output().substr(0, engine.output().rfind('\n') + 1);
+    const std::size_t restart = complete.rfind("\n1 ");
+    if (restart != std::string::npos && restart + 1 >= from) {
+      const auto run = thinking_after(complete, restart + 1);
+      if (!run.empty() && std::stoi(run.back()[0]) >= 3 && wanted(run.back()[4])) return run.back();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return {};
+    engine.wait_for("\n", 0.2, engine.output().size());
+  }
+}
+
+bool whites_move(const std::string& move) { return move[1] == '1' || move[1] == '2'; }
+bool blacks_move(const std::string& move) { return move[1] == '7' || move[1] == '8'; }
 
 // Both styles share the reader and the stop test, so every case runs for each.
 class InputWhileThinking : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -189,38 +214,27 @@ TEST_P(InputWhileThinking, AnalysisFollowsThePositionAndAnswersStatus) {
   engine.send(".\n");
   ASSERT_TRUE(engine.wait_for("stat01: ", 3, from)) << engine.output();
 
-  // After e2e4 the lines are Black's.
+  // After e2e4 the lines are Black's; after undo White's again.
+  from = engine.output().size();
   engine.send("e2e4\n");
+  EXPECT_FALSE(latest_analysis(engine, from, blacks_move).empty()) << engine.output().substr(from);
   from = engine.output().size();
-  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
-  const auto black = thinking_after(engine.output(), from);
-  ASSERT_FALSE(black.empty());
-  EXPECT_TRUE(black.back()[4][1] == '7' || black.back()[4][1] == '8') << "Black's move first: " << black.back()[4];
-
   engine.send("undo\n");
-  from = engine.output().size();
-  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
-  const auto white = thinking_after(engine.output(), from);
-  ASSERT_FALSE(white.empty());
-  EXPECT_TRUE(white.back()[4][1] == '1' || white.back()[4][1] == '2') << "White's move first: " << white.back()[4];
+  EXPECT_FALSE(latest_analysis(engine, from, whites_move).empty()) << engine.output().substr(from);
 
   // Two moves that arrive together: the analysis follows both.
-  engine.send("e2e4\ne7e5\n");
   from = engine.output().size();
-  ASSERT_TRUE(engine.wait_for("\n5 ", 10, from)) << engine.output();
-  const auto both = thinking_after(engine.output(), from);
-  EXPECT_TRUE(both.back()[4][1] == '1' || both.back()[4][1] == '2') << "White's move first: " << both.back()[4];
+  engine.send("e2e4\ne7e5\n");
+  EXPECT_FALSE(latest_analysis(engine, from, whites_move).empty()) << engine.output().substr(from);
 
   // A new position and a new game restart it too.
+  from = engine.output().size();
   engine.send("setboard " + QueenEnPrise + "\n");
+  EXPECT_FALSE(latest_analysis(engine, from, [](const std::string& move) { return move == "e6d5"; }).empty())
+      << engine.output().substr(from);
   from = engine.output().size();
-  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
-  EXPECT_EQ(thinking_after(engine.output(), from).back()[4], "e6d5") << engine.output().substr(from);
   engine.send("new\n");
-  from = engine.output().size();
-  ASSERT_TRUE(engine.wait_for("\n3 ", 10, from)) << engine.output();
-  const auto start = thinking_after(engine.output(), from);
-  EXPECT_TRUE(start.back()[4][1] == '1' || start.back()[4][1] == '2') << "White's move first: " << start.back()[4];
+  EXPECT_FALSE(latest_analysis(engine, from, whites_move).empty()) << engine.output().substr(from);
 
   engine.send("exit\nping 5\n");
   ASSERT_TRUE(engine.wait_for("pong 5", 3)) << engine.output();

@@ -10,13 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "position/position.h"
+
 namespace tarvok::harness {
 
 struct SessionLimits {
   int depth_cap = 2;           // max_depth is lowered to this before every turn
   long long time_budget_cap = 5000;  // time_budget (milliseconds) is lowered to this before every turn
   int perft_depth_cap = 2;     // the perft command refuses deeper counts
-  int idle_turn_limit = 1000;  // turns in a row without reading input before the run counts as hung
+  // Turns in a row without reading input before the run counts as hung. A
+  // game the engine plays against itself with draw claims off ends at the
+  // history limit at the latest, so the limit lies just above it.
+  int idle_turn_limit = HistorySize + 10;
 };
 
 struct SessionReport {

@@ -20,7 +20,29 @@ void end_game() {
   game_over = 1;
   force_mode = 1;
 }
+
+// Two positions are the same for a draw claim when the pieces, the castling
+// rights and a pending en-passant capture are: both position keys and the
+// rights are compared, where the search's repetition test looks at one key.
+bool same_position_for_claim(const GameStateBlock& a, const GameStateBlock& b) {
+  return a.HashA == b.HashA && a.HashB == b.HashB && a.castle_short == b.castle_short &&
+         a.castle_long == b.castle_long && (a.ep_square > 0) == (b.ep_square > 0) &&
+         (a.ep_square <= 0 || a.ep_square == b.ep_square);
+}
+
 }  // namespace
+
+int claimable_repetitions() {
+  int count = 0;
+  for (int p = GameState.ply; p >= GameState.last_irreversible; p -= 2) {
+    if (p >= HistorySize) {
+      if (p == GameState.ply) ++count;
+      continue;
+    }
+    if (same_position_for_claim(StateHistory[p], GameState)) ++count;
+  }
+  return count;
+}
 
 void check_game_end(int mover) {
   const int s = OpponentOf[mover];
@@ -45,7 +67,7 @@ void check_game_end(int mover) {
     end_game();
     return;
   }
-  if (GameState.ply >= GameState.last_irreversible && repetition_count() > 2) {
+  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2) {
     std::printf("Claim a draw! - 3 fold repetition\n");
     std::printf("draw\n");
     if (list.last >= 0) write_result("1/2-1/2 {3-fold repetition}");

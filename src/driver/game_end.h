@@ -7,4 +7,9 @@ namespace tarvok {
 // threefold repetition, and then stops the engine's play.
 void check_game_end(int mover);
 
+// How often the current position has stood on the board since the last
+// capture or pawn move with the same side to move, the same castling rights
+// and the same en-passant capture: the count a repetition claim rests on.
+int claimable_repetitions();
+
 }  // namespace tarvok

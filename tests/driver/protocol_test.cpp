@@ -795,14 +795,18 @@ TEST(GameEndSession, FiftyMoveRuleClaimsAtExactlyOneHundredPlies) {
 }
 
 TEST(GameEndSession, ThirdRepetitionClaimsAndTheSecondDoesNot) {
-  const std::string opening = "force\ne2e4\ne7e5\n";
+  // The Kings' first leaps end both sides' castling rights, so the start
+  // board that the first trip comes back to counts as new. The board after
+  // Black's first King leap (2... Kf6) is the first that the trips repeat:
+  // its third time, in the third trip, claims.
+  const std::string opening = "force\ne2e4\ne7e5\ne1f3\ne8f6\nf3e1\nf6e8\n";
   const std::string shuffle = "e1f3\ne8f6\nf3e1\nf6e8\n";
   const Transcript t = run_engine(opening + shuffle + shuffle);
   EXPECT_TRUE(t.clean_exit()) << t.describe();
   const std::vector<Lines> parts = answers(t);
-  ASSERT_EQ(parts.size(), 13u) << t.describe();
-  for (int i = 1; i <= 10; ++i) EXPECT_FALSE(any_starts_with(parts[i], "Claim")) << "line " << i;
-  const Lines& third = parts[11];
+  ASSERT_EQ(parts.size(), 17u) << t.describe();
+  for (int i = 1; i <= 12; ++i) EXPECT_FALSE(any_starts_with(parts[i], "Claim")) << "line " << i;
+  const Lines& third = parts[13];
   ASSERT_EQ(diagrams(third).size(), 1u);
   EXPECT_EQ(Lines(third.end() - 2, third.end()), (Lines{"Claim a draw! - 3 fold repetition", "draw"})) << joined(third);
 
@@ -819,6 +823,24 @@ TEST(GameEndSession, ThirdRepetitionClaimsAndTheSecondDoesNot) {
   EXPECT_FALSE(any_starts_with(quiet.lines(), "Claim")) << quiet.describe();
   EXPECT_FALSE(contains(quiet.lines(), "draw"));
   EXPECT_EQ(engine_moves(quiet.lines()).size(), 1u);
+}
+
+TEST(GameEndSession, RepetitionsWithOtherCastlingRightsDoNotCount) {
+  // From a game under cutechess-cli: after 6. Bg3 Black may still castle; the
+  // King's leaps 6... Kg7 7. Qh6+ Ke8 8. Qh5 and 9... Kg7 10. Qh6+ Ke8 11. Qh5
+  // bring the board back twice, but without Black's rights, so there is no
+  // claim. The King's third arrival on g7 is a real third repetition.
+  const std::string game =
+      "xboard\nforce\nd2d4\nd7d5\nc1f4\nf7f6\ne2e3\ng8f7\nf1d3\ng7g5\nd1h5\nc8e6\nf4g3\n"
+      "e8g7\nh5h6\ng7e8\nh6h5\ne8g7\nh5h6\ng7e8\nh6h5\nping 1\ne8g7\nping 2\n";
+  const Transcript t = run_engine(game);
+  EXPECT_TRUE(t.clean_exit()) << t.describe();
+  const Lines lines = t.lines();
+  const auto pong1 = std::find(lines.begin(), lines.end(), "pong 1");
+  const auto pong2 = std::find(lines.begin(), lines.end(), "pong 2");
+  ASSERT_NE(pong2, lines.end()) << t.describe();
+  EXPECT_EQ(std::find(lines.begin(), pong1, "1/2-1/2 {3-fold repetition}"), pong1) << t.describe();
+  EXPECT_NE(std::find(pong1, pong2, "1/2-1/2 {3-fold repetition}"), pong2) << t.describe();
 }
 
 TEST(GameEndSession, RepetitionsWithTheOtherSideToMoveDoNotCount) {

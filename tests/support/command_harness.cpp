@@ -10,6 +10,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "driver/commands.h"
+#include "driver/game_end.h"
 #include "driver/game_loop.h"
 #include "eval/evaluate.h"
 #include "eval/piece_square.h"
@@ -266,7 +267,7 @@ GameResult classify_final_position(bool draw_claims) {
   if (list.last < 0)
     return square_attacked(side_to_move, PieceList[side_to_move][0]) ? GameResult::Mate : GameResult::Stalemate;
   if (draw_claims && GameState.ply - GameState.last_irreversible >= 100) return GameResult::FiftyMoves;
-  if (draw_claims && GameState.ply >= GameState.last_irreversible && repetition_count() > 2)
+  if (draw_claims && GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2)
     return GameResult::Repetition;
   if (GameState.ply >= MaxGamePly) return GameResult::HistoryLimit;
   return GameResult::Unfinished;

@@ -90,7 +90,8 @@ def elo(score):
 
 def elo_with_error(wins, draws, losses):
     """Elo difference and its 95% error bar from the score and its spread,
-    or None where the score is 0 or 1 (the difference is unbounded)."""
+    or None where the score is 0 or 1 (the difference is unbounded) or the
+    bar would reach past a score of 0 or 1 (see elo_bound)."""
     games = wins + draws + losses
     if games == 0:
         return None
@@ -99,8 +100,24 @@ def elo_with_error(wins, draws, losses):
         return None
     variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / games
     margin = 1.959964 * math.sqrt(variance / games)
-    low, high = max(score - margin, 1e-9), min(score + margin, 1 - 1e-9)
-    return elo(score), (elo(high) - elo(low)) / 2.0
+    if score - margin <= 0.0 or score + margin >= 1.0:
+        return None
+    return elo(score), (elo(score + margin) - elo(score - margin)) / 2.0
+
+
+def elo_bound(wins, draws, losses):
+    """For a score near 0 or 1: the Elo difference of the score (None at 0
+    or 1) and the 95% bound on the side away from it, from the Wilson
+    interval of the score."""
+    games = wins + draws + losses
+    score = (wins + 0.5 * draws) / games
+    z = 1.959964
+    centre = (score + z * z / (2 * games)) / (1 + z * z / games)
+    half = z * math.sqrt(score * (1 - score) / games + z * z / (4 * games * games)) / (1 + z * z / games)
+    point = elo(score) if 0.0 < score < 1.0 else None
+    if score >= 0.5:
+        return point, "at least", elo(centre - half)
+    return point, "at most", elo(centre + half)
 
 
 def summarise(pgn_text, engine, log_text=None, expected=None):
@@ -160,11 +177,13 @@ def summarise(pgn_text, engine, log_text=None, expected=None):
         w, d, l = colour[side]
         if w + d + l:
             lines.append(f"  as {side}: {w}-{d}-{l}")
-    rating = elo_with_error(wins, draws, losses)
+    rating = elo_with_error(wins, draws, losses) if games else None
     if rating:
         lines.append(f"  Elo difference {round(rating[0]) + 0:+d} +/- {round(rating[1])} (95%)")
-    else:
-        lines.append("  Elo difference: unbounded (score 0% or 100%)")
+    elif games:
+        point, side, bound = elo_bound(wins, draws, losses)
+        shown = f"{round(point) + 0:+d}" if point is not None else "unbounded"
+        lines.append(f"  Elo difference {shown}, {side} {round(bound) + 0:+d} (95%)")
     if plies:
         lines.append(f"  game length: {min(plies)} to {max(plies)} plies, mean {sum(plies) / len(plies):.0f}")
     lines.append("  how the games ended: " + ", ".join(f"{reason} {reasons[reason]}" for reason in REASONS if reasons[reason]))

@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix and checks the layout xboard and
 # man expect: the engine under games/, its manual page in section 6, and an
-# engine-list entry in the plugin format (the spec line, the command, the
+# engine-list entry in the plugin format (the plugin header line, the command, the
 # variants) beside a logo. Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}

@@ -33,15 +33,7 @@ bool same_position_for_claim(const GameStateBlock& a, const GameStateBlock& b) {
 }  // namespace
 
 int claimable_repetitions() {
-  int count = 0;
-  for (int p = GameState.ply; p >= GameState.last_irreversible; p -= 2) {
-    if (p >= HistorySize) {
-      if (p == GameState.ply) ++count;
-      continue;
-    }
-    if (same_position_for_claim(StateHistory[p], GameState)) ++count;
-  }
-  return count;
+  return count_repetitions([](const GameStateBlock& earlier) { return same_position_for_claim(earlier, GameState); });
 }
 
 void check_game_end(int mover) {

@@ -68,18 +68,8 @@ void add_pawn_structure(int c) {
 }  // namespace
 
 int repetition_count() {
-  int count = 0;
   const int key = GameState.HashA;
-  for (int p = GameState.ply; p >= GameState.last_irreversible; p -= 2) {
-    // Plies past the end of the history were never recorded; the newest of
-    // them is the current position itself.
-    if (p >= HistorySize) {
-      if (p == GameState.ply) ++count;
-      continue;
-    }
-    if (StateHistory[p].HashA == key) ++count;
-  }
-  return count;
+  return count_repetitions([key](const GameStateBlock& earlier) { return earlier.HashA == key; });
 }
 
 int king_chase_score(int s) {

@@ -55,6 +55,23 @@ extern std::array<GameStateBlock, HistorySize> StateHistory;
 extern std::array<Move, HistorySize> move_history;
 extern SquareRecord EmptySquare;
 
+// How many positions of the side to move since the last irreversible move,
+// the current one's record included, `same` takes for the current position.
+// Plies past the end of the history were never recorded; the newest of them
+// is the current position itself.
+template <typename Same>
+int count_repetitions(Same same) {
+  int count = 0;
+  for (int p = GameState.ply; p >= GameState.last_irreversible; p -= 2) {
+    if (p >= HistorySize) {
+      if (p == GameState.ply) ++count;
+      continue;
+    }
+    if (same(StateHistory[p])) ++count;
+  }
+  return count;
+}
+
 // A copy of every record of the position, for tests and tools that must check
 // that an operation left the position exactly as it found it.
 struct PositionSnapshot {

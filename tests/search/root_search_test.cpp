@@ -100,24 +100,10 @@ RootResult run_root_search(int side) {
   return r;
 }
 
-MoveList legal_moves(int color) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
-  return list;
-}
-
-bool same_move(const Move& a, const Move& b) {
-  return a.type == b.type && a.slot == b.slot && a.from == b.from && a.to == b.to &&
-         a.captured_type == b.captured_type && a.captured_slot == b.captured_slot && a.special == b.special;
-}
-
-bool is_legal(int color, const Move& move) {
-  const MoveList list = legal_moves(color);
-  for (int i = 0; i <= list.last; ++i)
-    if (same_move(list.moves[i], move)) return true;
-  return false;
-}
+using testing::checkmated;
+using testing::has_mate_in_one;
+using testing::is_legal;
+using testing::legal_moves;
 
 // Plays a move given as text (no promotion letter: the first matching move is taken).
 bool play_text(int color, const std::string& text) {
@@ -127,22 +113,6 @@ bool play_text(int color, const std::string& text) {
       make_move(color, list.moves[i]);
       return true;
     }
-  return false;
-}
-
-bool checkmated(int color) { return legal_moves(color).last < 0 && square_attacked(color, PieceList[color][0]); }
-
-// True when `color` has a move after which the opponent is checkmated.
-bool has_mate_in_one(int color) {
-  const MoveList list = legal_moves(color);
-  for (int i = 0; i <= list.last; ++i) {
-    const GameStateBlock saved = GameState;
-    make_move(color, list.moves[i]);
-    const bool mate = checkmated(OpponentOf[color]);
-    unmake_move(color, list.moves[i]);
-    GameState = saved;
-    if (mate) return true;
-  }
   return false;
 }
 

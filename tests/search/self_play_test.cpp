@@ -21,10 +21,7 @@ namespace {
 
 struct QuitCalled {};
 
-bool same_move(const Move& a, const Move& b) {
-  return a.type == b.type && a.slot == b.slot && a.from == b.from && a.to == b.to &&
-         a.captured_type == b.captured_type && a.captured_slot == b.captured_slot && a.special == b.special;
-}
+using testing::same_move;
 
 struct GameRecord {
   std::vector<Move> moves;

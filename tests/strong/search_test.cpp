@@ -21,34 +21,10 @@
 namespace tarvok {
 namespace {
 
-MoveList legal_moves(int color) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
-  return list;
-}
-
-bool checkmated(int color) { return legal_moves(color).last < 0 && square_attacked(color, PieceList[color][0]); }
-
-bool has_mate_in_one(int color) {
-  const MoveList list = legal_moves(color);
-  for (int i = 0; i <= list.last; ++i) {
-    const GameStateBlock saved = GameState;
-    make_move(color, list.moves[i]);
-    const bool mate = checkmated(OpponentOf[color]);
-    unmake_move(color, list.moves[i]);
-    GameState = saved;
-    if (mate) return true;
-  }
-  return false;
-}
-
-bool is_legal(int color, const Move& m) {
-  const MoveList list = legal_moves(color);
-  for (int i = 0; i <= list.last; ++i)
-    if (list.moves[i].from == m.from && list.moves[i].to == m.to && list.moves[i].special == m.special) return true;
-  return false;
-}
+using testing::checkmated;
+using testing::has_mate_in_one;
+using testing::is_legal;
+using testing::legal_moves;
 
 // A strong search of the set-up position to `depth`, quietly.
 int strong_search(int side, int depth) {

@@ -54,4 +54,38 @@ void play(int color, const std::string& text) {
   ADD_FAILURE() << "no legal move " << text;
 }
 
+MoveList legal_moves(int color) {
+  MoveList list;
+  list.last = -1;
+  generate_moves(color, list);
+  return list;
+}
+
+bool same_move(const Move& a, const Move& b) {
+  return a.type == b.type && a.slot == b.slot && a.from == b.from && a.to == b.to &&
+         a.captured_type == b.captured_type && a.captured_slot == b.captured_slot && a.special == b.special;
+}
+
+bool is_legal(int color, const Move& move) {
+  const MoveList list = legal_moves(color);
+  for (int i = 0; i <= list.last; ++i)
+    if (same_move(list.moves[i], move)) return true;
+  return false;
+}
+
+bool checkmated(int color) { return legal_moves(color).last < 0 && square_attacked(color, PieceList[color][0]); }
+
+bool has_mate_in_one(int color) {
+  const MoveList list = legal_moves(color);
+  for (int i = 0; i <= list.last; ++i) {
+    const GameStateBlock saved = GameState;
+    make_move(color, list.moves[i]);
+    const bool mate = checkmated(OpponentOf[color]);
+    unmake_move(color, list.moves[i]);
+    GameState = saved;
+    if (mate) return true;
+  }
+  return false;
+}
+
 }  // namespace tarvok::testing

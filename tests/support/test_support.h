@@ -26,4 +26,19 @@ void play(int color, const std::string& from, const std::string& to);
 // in StateHistory first as the game loop does; fails the test when there is none.
 void play(int color, const std::string& text);
 
+// Every legal move of `color` in the position on the board.
+MoveList legal_moves(int color);
+
+// The two moves agree in every field: piece, squares, capture and special kind.
+bool same_move(const Move& a, const Move& b);
+
+// `move` is one of the legal moves of `color`.
+bool is_legal(int color, const Move& move);
+
+// `color` has no legal move and its King is attacked.
+bool checkmated(int color);
+
+// `color` has a move after which the opponent is checkmated.
+bool has_mate_in_one(int color);
+
 }  // namespace tarvok::testing

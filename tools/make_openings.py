@@ -12,19 +12,12 @@ import argparse
 import random
 import sys
 
-from tune_games import ENGINE, Engine
+from tune_games import ENGINE, Engine, start_position
 
 
 def level_score(engine, moves, depth):
-    engine.send("position startpos moves " + " ".join(moves))
-    engine.send(f"go depth {depth}")
-    score = None
-    for line in engine.wait_for("bestmove"):
-        parts = line.split()
-        if "score" in parts:
-            i = parts.index("score")
-            score = int(parts[i + 2]) if parts[i + 1] == "cp" else None
-    return score
+    _, score = engine.search(start_position(moves), f"depth {depth}")
+    return score[1] if score and score[0] == "cp" else None
 
 
 def main():
@@ -63,7 +56,7 @@ def main():
             seen.add(epd)
             out.write(epd + "\n")
             out.flush()
-    engine.send("quit")
+    engine.close()
     print(f"{len(seen)} positions from {tries} tries", file=sys.stderr)
 
 

@@ -33,6 +33,8 @@ import subprocess
 import sys
 import time
 
+from fairy_stockfish import FairyStockfish
+
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURE = os.path.join(REPO, "tests", "data", "perft_divides.txt")
 
@@ -77,65 +79,6 @@ POSITIONS = [
     ("crowded-queens", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBMM1KB1 w - - 0 1", 2),
 ]
 
-
-class FairyStockfish:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.send("uci")
-        self.read_until("uciok")
-        self.send("setoption name UCI_Variant value knightmate")
-        self.send("isready")
-        self.read_until("readyok")
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def read_until(self, prefix):
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("fairy-stockfish stopped while waiting for " + prefix)
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
-
-    def fen_seen(self, fen):
-        self.send("position fen " + fen)
-        self.send("d")
-        for line in self.read_until("Checkers:"):
-            if line.startswith("Fen: "):
-                return line[5:]
-        return ""
-
-    def fen_after(self, fen, move):
-        self.send("position fen %s moves %s" % (fen, move))
-        self.send("d")
-        for line in self.read_until("Checkers:"):
-            if line.startswith("Fen: "):
-                return line[5:]
-        raise RuntimeError("fairy-stockfish gave no FEN after %s from %r" % (move, fen))
-
-    def divide(self, fen, depth):
-        self.send("position fen " + fen)
-        self.send("go perft %d" % depth)
-        divide = {}
-        for line in self.read_until("Nodes searched:"):
-            if ": " in line and not line.startswith("Nodes searched"):
-                move, count = line.split(": ", 1)
-                divide[move.strip()] = int(count)
-        total = int(line.split(":")[1])
-        return divide, total
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=5)
-        except (BrokenPipeError, subprocess.TimeoutExpired):
-            self.proc.kill()
 
 
 def tarvok_divide(perft, fen, depth):
@@ -191,6 +134,13 @@ def write_fixture(results):
         out.write("\n".join(lines))
 
 
+def fen_after(sf, fen, move):
+    after, _ = sf.board("fen %s moves %s" % (fen, move))
+    if not after:
+        raise RuntimeError("fairy-stockfish gave no FEN after %s from %r" % (move, fen))
+    return after
+
+
 def start_fairy_stockfish(args):
     """Fairy-Stockfish ready to compare with args.perft, or None after saying why not."""
     if not os.access(args.perft, os.X_OK):
@@ -218,10 +168,10 @@ def random_positions(sf, count, plies, seed):
         fen = POSITIONS[game % len(POSITIONS)][1]
         game += 1
         for _ in range(plies):
-            moves, _ = sf.divide(fen, 1)
+            moves, _ = sf.divide("fen " + fen, 1)
             if not moves:
                 break
-            fen = sf.fen_after(fen, rng.choice(sorted(moves)))
+            fen = fen_after(sf, fen, rng.choice(sorted(moves)))
             yield fen
             count -= 1
             if count == 0:
@@ -265,12 +215,12 @@ def main():
     try:
         for name, fen, depth in positions:
             depth += args.deeper
-            seen = sf.fen_seen(fen)
+            seen, _ = sf.board("fen " + fen)
             if not same_setup(fen, seen):
                 print("%s: Fairy-Stockfish read the FEN as %r" % (name, seen))
                 return 2
             start = time.time()
-            theirs, their_total = sf.divide(fen, depth)
+            theirs, their_total = sf.divide("fen " + fen, depth)
             sf_seconds = time.time() - start
             ours, our_total, seconds = tarvok_divide(args.perft, fen, depth)
             tarvok_seconds += seconds
@@ -306,7 +256,7 @@ def check_random(args):
     checked, failures, nodes = 0, 0, 0
     try:
         for fen in random_positions(sf, args.random, args.plies, args.seed):
-            theirs, their_total = sf.divide(fen, args.depth)
+            theirs, their_total = sf.divide("fen " + fen, args.depth)
             ours, our_total, _ = tarvok_divide(args.perft, fen, args.depth)
             checked += 1
             nodes += our_total

@@ -15,66 +15,38 @@ scores clipped to +-3000), result the game's result for White (1, 0.5 or 0).
 
 import argparse
 import random
-import subprocess
 import sys
 
-ENGINE = "/usr/games/fairy-stockfish"
+from fairy_stockfish import PATH as ENGINE, FairyStockfish
 
 
-class Engine:
+
+class Engine(FairyStockfish):
+    """Fairy-Stockfish playing from the start position after a list of moves."""
+
     def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True, bufsize=1)
-        self.send("uci")
-        self.wait_for("uciok")
-        self.send("setoption name UCI_Variant value knightmate")
-        self.send("setoption name Hash value 16")
-        self.send("isready")
-        self.wait_for("readyok")
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-
-    def wait_for(self, prefix):
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("engine exited")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
+        super().__init__(path, hash_mb=16)
 
     def legal_moves(self, moves):
-        self.send("position startpos moves " + " ".join(moves))
-        self.send("go perft 1")
-        lines = self.wait_for("Nodes searched")
-        return [l.split(":")[0] for l in lines if ": " in l and not l.startswith("Nodes")]
+        divide, _ = self.divide(start_position(moves), 1)
+        return list(divide)
 
     def fen_and_check(self, moves):
-        self.send("position startpos moves " + " ".join(moves))
-        self.send("d")
-        lines = self.wait_for("Checkers")
-        fen = next(l[5:] for l in lines if l.startswith("Fen: "))
-        checkers = lines[-1][len("Checkers:"):].strip()
-        return fen, checkers != ""
+        return self.board(start_position(moves))
 
     def best_move(self, moves, nodes):
-        self.send("position startpos moves " + " ".join(moves))
-        self.send(f"go nodes {nodes}")
-        lines = self.wait_for("bestmove")
-        score = None
-        for l in lines:
-            parts = l.split()
-            if "score" in parts:
-                i = parts.index("score")
-                if parts[i + 1] == "cp":
-                    score = int(parts[i + 2])
-                elif parts[i + 1] == "mate":
-                    m = int(parts[i + 2])
-                    score = 3000 if m > 0 else -3000
-        return lines[-1].split()[1], score
+        """The move at a node count and its score, mates clipped to +-3000."""
+        move, score = self.search(start_position(moves), f"nodes {nodes}")
+        if score is None:
+            return move, None
+        kind, value = score
+        if kind == "mate":
+            return move, 3000 if value > 0 else -3000
+        return move, value
+
+
+def start_position(moves):
+    return "startpos moves " + " ".join(moves)
 
 
 def is_capture(fen, move):
@@ -165,7 +137,7 @@ def main():
                 out.write(f"{fen};{score};{result}\n")
             out.flush()
             print(f"game {game + 1}: {len(records)} positions, result {result}", file=sys.stderr)
-    engine.send("quit")
+    engine.close()
 
 
 if __name__ == "__main__":

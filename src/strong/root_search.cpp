@@ -24,9 +24,6 @@ using namespace strong;
 
 // The deepest iteration; quiescence and extensions need the plies above it.
 constexpr int MaxIterationDepth = 64;
-// Half-width of the first aspiration window, from the previous iteration's score.
-constexpr int AspirationWindow = 30;
-constexpr int AspirationFromDepth = 4;
 
 // Puts the move at `index` first, keeping the order of the others.
 void move_to_front(MoveList& list, int index) {
@@ -48,9 +45,11 @@ struct RootResult {
   Move best{};
 };
 
-// One pass over the root moves at `depth` in the window (alpha, beta), the first move with the whole window.
-RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta) {
+// One pass over the root moves at `depth`: the first move with the whole window, each
+// later one with a null window first and again with the whole window when it beats the best.
+RootResult search_root(int side, MoveList& root, int depth) {
   RootResult result;
+  int alpha = -Infinity;
   PrincipalLength[0] = 0;
   const int opponent = OpponentOf[side];
   search_progress.depth = depth;
@@ -64,11 +63,11 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
     int score;
     if (i == 0) {
-      score = -alpha_beta(opponent, new_depth, -beta, -alpha, 1, gives_check, true);
+      score = -alpha_beta(opponent, new_depth, -Infinity, -alpha, 1, gives_check, true);
     } else {
       score = -alpha_beta(opponent, new_depth, -alpha - 1, -alpha, 1, gives_check, true);
-      if (score > alpha && score < beta && !Control.stopped)
-        score = -alpha_beta(opponent, new_depth, -beta, -alpha, 1, gives_check, true);
+      if (score > alpha && !Control.stopped)
+        score = -alpha_beta(opponent, new_depth, -Infinity, -alpha, 1, gives_check, true);
     }
     unmake_move(side, m);
     GameState = saved;
@@ -81,7 +80,6 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
         result.best = m;
         result.improved = true;
         update_line(0, m);
-        if (score >= beta) break;
       }
     }
   }
@@ -121,37 +119,15 @@ int strong_root_search(int side) {
 
   LastSearch = SearchSummary{};
   Move best_move = root.moves[0];
-  int previous_score = 0;
   const int last_depth = depth_limit();
   for (int depth = 1; depth <= last_depth; ++depth) {
     Control.root_depth = depth;
-    int window = AspirationWindow;
-    int alpha = -Infinity;
-    int beta = Infinity;
-    if (depth >= AspirationFromDepth) {
-      alpha = std::max(previous_score - window, -Infinity);
-      beta = std::min(previous_score + window, Infinity);
-    }
-    RootResult result;
-    for (;;) {
-      result = search_root(side, root, depth, alpha, beta);
-      if (result.improved) best_move = result.best;
-      if (Control.stopped) break;
-      if (result.score <= alpha) {
-        beta = (alpha + beta) / 2;
-        alpha = std::max(result.score - window, -Infinity);
-      } else if (result.score >= beta) {
-        beta = std::min(result.score + window, Infinity);
-      } else {
-        break;
-      }
-      window *= 2;
-    }
+    const RootResult result = search_root(side, root, depth);
+    if (result.improved) best_move = result.best;
     const int index = find_move(root, best_move);
     if (index > 0) move_to_front(root, index);
     if (Control.stopped) break;
 
-    previous_score = result.score;
     LastSearch = {depth, result.score, Control.nodes};
     const Millis elapsed = now_ms() - start;
     if (show_stats)

@@ -1,4 +1,4 @@
-// The strong style's root search: iterative deepening with aspiration windows under the time plan.
+// The strong style's root search: iterative deepening under the time plan.
 #pragma once
 
 namespace tarvok {

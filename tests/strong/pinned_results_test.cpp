@@ -23,14 +23,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 13, 19170},
-    {"opening", "d4e5", 73, 33033},
-    {"middle1", "b2b3", 173, 122096},
-    {"middle2", "d2f4", 105, 102591},
-    {"middle3", "f2e3", 92, 130280},
-    {"endgame1", "d4c5", 51, 67182},
-    {"endgame2", "e1d3", 307, 11733},
-    {"mating", "e1f3", 1117, 83799},
+    {"start", "d2d4", 13, 19177},
+    {"opening", "d4e5", 73, 33698},
+    {"middle1", "b2b3", 173, 122108},
+    {"middle2", "d2f4", 105, 107331},
+    {"middle3", "b2b3", 96, 110690},
+    {"endgame1", "d4c5", 51, 64557},
+    {"endgame2", "e1d3", 307, 11039},
+    {"mating", "e1d3", 1108, 76906},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

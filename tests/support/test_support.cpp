@@ -29,10 +29,15 @@ int setup(const std::string& fen) {
 
 int square(const std::string& name) { return make_square(name[0] - 'a', name[1] - '1'); }
 
-Move find_move(int color, const std::string& from, const std::string& to) {
+MoveList legal_moves(int color) {
   MoveList list;
   list.last = -1;
   generate_moves(color, list);
+  return list;
+}
+
+Move find_move(int color, const std::string& from, const std::string& to) {
+  const MoveList list = legal_moves(color);
   for (int i = 0; i <= list.last; ++i)
     if (list.moves[i].from == square(from) && list.moves[i].to == square(to)) return list.moves[i];
   ADD_FAILURE() << "no legal move " << from << to;
@@ -42,9 +47,7 @@ Move find_move(int color, const std::string& from, const std::string& to) {
 void play(int color, const std::string& from, const std::string& to) { make_move(color, find_move(color, from, to)); }
 
 void play(int color, const std::string& text) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
+  const MoveList list = legal_moves(color);
   for (int i = 0; i <= list.last; ++i)
     if (move_text(list.moves[i]) == text) {
       StateHistory[GameState.ply] = GameState;
@@ -52,13 +55,6 @@ void play(int color, const std::string& text) {
       return;
     }
   ADD_FAILURE() << "no legal move " << text;
-}
-
-MoveList legal_moves(int color) {
-  MoveList list;
-  list.last = -1;
-  generate_moves(color, list);
-  return list;
 }
 
 bool same_move(const Move& a, const Move& b) {

@@ -20,7 +20,6 @@ import sys
 from fairy_stockfish import PATH as ENGINE, FairyStockfish
 
 
-
 class Engine(FairyStockfish):
     """Fairy-Stockfish playing from the start position after a list of moves."""
 

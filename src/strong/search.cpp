@@ -21,6 +21,7 @@ namespace tarvok::strong {
 std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine{};
 std::array<int, MaxPly + 1> PrincipalLength{};
 SearchControl Control;
+long long NodeLimit = 0;
 
 namespace {
 
@@ -38,6 +39,7 @@ const ReductionTable Reductions;
 void count_node() {
   ++Control.nodes;
   if (node_count < INT_MAX) ++node_count;
+  if (NodeLimit > 0 && Control.nodes >= NodeLimit && Control.root_depth > 1) Control.stopped = true;
   if ((Control.nodes & 2047) != 0) return;
   if (search_must_stop()) Control.stopped = true;
   const bool soft_limit = Control.limited && !(Control.keep_first_iteration && Control.root_depth <= 1);

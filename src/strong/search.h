@@ -25,6 +25,10 @@ struct SearchControl {
 };
 extern SearchControl Control;
 
+// Nodes after which every strong search stops (0: no limit), for tools that
+// play at a fixed number of nodes per move; the first iteration always finishes.
+extern long long NodeLimit;
+
 // Prepares the control for a new search that may run until `stop_at` when `limited`.
 void start_search(bool limited, Millis stop_at);
 

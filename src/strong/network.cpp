@@ -1,0 +1,7 @@
+#include "strong/network.h"
+
+namespace tarvok::strong {
+
+bool UseNetwork = false;
+
+}  // namespace tarvok::strong

@@ -21,6 +21,7 @@
 #include "bench_positions.h"
 #include "bench_run.h"
 #include "movegen/perft.h"
+#include "strong/network.h"
 
 namespace {
 
@@ -427,6 +428,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "usage: tarvok-bench [--quick] [--csv] [--engine PATH] [--fairy PATH | --no-fairy]\n"
                "                    [--depth N] [--runs N] [--only perft|search|strong|startup]\n"
+               "                    [--eval network|hand]\n"
                "  --quick        smaller depths (a smoke run of a few seconds)\n"
                "  --csv          print row,metric,value lines instead of the table\n"
                "  --engine PATH  the tarvok binary whose start-up is timed (default: beside this program)\n"
@@ -435,7 +437,8 @@ int usage(const char* why) {
                "  --depth N      search depth of both styles (default %d, %d with --quick;\n"
                "                 strong style %d, %d with --quick)\n"
                "  --runs N       start-up runs (default 10)\n"
-               "  --only PART    run one part alone\n",
+               "  --only PART    run one part alone\n"
+               "  --eval E       the strong style's evaluation: network (default) or hand\n",
                DefaultFairy, SearchDepth, QuickSearchDepth, StrongSearchDepth, QuickStrongSearchDepth);
   return why ? 2 : 0;
 }
@@ -466,6 +469,10 @@ int main(int argc, char** argv) {
       if (!parse_count(argv[++i], 1, 20, options.search_depth)) return usage("--depth takes 1 to 20");
     } else if (arg == "--runs" && has_value) {
       if (!parse_count(argv[++i], 1, 1000, options.startup_runs)) return usage("--runs takes 1 to 1000");
+    } else if (arg == "--eval" && has_value) {
+      const std::string eval = argv[++i];
+      if (eval != "network" && eval != "hand") return usage("--eval takes network or hand");
+      tarvok::strong::UseNetwork = eval == "network" && tarvok::strong::network_valid();
     } else if (arg == "--only" && has_value) {
       const std::string part = argv[++i];
       if (part != "perft" && part != "search" && part != "strong" && part != "startup")

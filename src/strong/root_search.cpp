@@ -8,6 +8,7 @@
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "strong/accumulator.h"
 #include "strong/score.h"
 #include "strong/search.h"
 #include "strong/table.h"
@@ -58,7 +59,7 @@ RootResult search_root(int side, MoveList& root, int depth) {
     const Move m = root.moves[i];
     search_progress.current = m;
     const GameStateBlock saved = GameState;
-    make_move(side, m);
+    play_move(side, m);
     const bool gives_check = square_attacked(opponent, PieceList[opponent][0]) != 0;
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
     int score;
@@ -69,7 +70,7 @@ RootResult search_root(int side, MoveList& root, int depth) {
       if (score > alpha && !Control.stopped)
         score = -alpha_beta(opponent, new_depth, -Infinity, -alpha, 1, gives_check, true);
     }
-    unmake_move(side, m);
+    take_back_move(side, m);
     GameState = saved;
     if (Control.stopped) break;
     search_progress.moves_searched = i + 1;
@@ -100,6 +101,7 @@ int strong_root_search(int side) {
   const Millis start = now_ms();
   const TimePlan plan = plan_time();
   start_search(plan.limited, stop_time(plan, start));
+  refresh_accumulator();
 
   MoveList root;
   root.last = -1;

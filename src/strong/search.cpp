@@ -9,6 +9,7 @@
 #include "movegen/generate.h"
 #include "position/attack.h"
 #include "position/make_move.h"
+#include "strong/accumulator.h"
 #include "position/position.h"
 #include "strong/evaluate.h"
 #include "strong/move_picker.h"
@@ -126,9 +127,9 @@ int quiescence(int side, int alpha, int beta, int ply) {
     // A capture that cannot lift the score to alpha even with a margin is not tried.
     if (m.special < Mann && stand_pat + SeeValue[m.captured_type] + 200 <= alpha) continue;
     const GameStateBlock saved = GameState;
-    make_move(side, m);
+    play_move(side, m);
     const int score = -quiescence(opponent, -beta, -alpha, ply + 1);
-    unmake_move(side, m);
+    take_back_move(side, m);
     GameState = saved;
     if (Control.stopped) return 0;
     if (score > best) {
@@ -205,7 +206,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     const bool quiet = !is_tactical(m);
     const bool killer = picker.from_killer_stage();
     const GameStateBlock saved = GameState;
-    make_move(side, m);
+    play_move(side, m);
     const bool gives_check = king_attacked(opponent);
     // A move that gives check is searched one ply deeper.
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
@@ -226,7 +227,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
       if (score > alpha && score < beta)
         score = -alpha_beta(opponent, new_depth, -beta, -alpha, ply + 1, gives_check, true);
     }
-    unmake_move(side, m);
+    take_back_move(side, m);
     GameState = saved;
     if (Control.stopped) return 0;
 

@@ -3,7 +3,7 @@
 //
 //   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
 //                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
-//                [--max-positions N] FILE ...
+//                [--max-positions N] [--mirror] FILE ...
 //
 // The network is that of src/strong/network_layout.h. Its float output times
 // NetScale is a score in centipawns; the loss is the squared difference between
@@ -12,7 +12,9 @@
 // the threads, whose gradients are summed in a fixed order, so that a run is the
 // same for the same seed, data and thread count. The validation share is held
 // out and its loss printed after every epoch, for the float and the quantized
-// network. The learning rate drops by a factor ten every --drop-every epochs.
+// network. With --mirror half the training positions of every epoch are
+// reflected from the a-file to the h-file. The learning rate drops by a factor ten every --drop-every epochs;
+// the network written is that of the epoch with the lowest validation loss.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -42,21 +44,22 @@ struct Options {
   std::vector<std::string> data;
   std::string out;
   int epochs = 20;
-  int batch = 16384;
-  float rate = 0.001f;
+  int batch = 4096;
+  float rate = 0.01f;
   float lambda = 0.3f;
   double validation = 0.02;
   int threads = 8;
   unsigned seed = 1;
   int drop_every = 8;
   long long max_positions = 0;
+  bool mirror = false;
 };
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
                "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
-               " [--max-positions N] FILE ...\n",
+               " [--max-positions N] [--mirror] FILE ...\n",
                why);
   return 2;
 }
@@ -66,6 +69,10 @@ bool parse(int argc, char** argv, Options& o) {
     const std::string arg = argv[i];
     if (arg.rfind("--", 0) != 0) {
       o.data.push_back(arg);
+      continue;
+    }
+    if (arg == "--mirror") {
+      o.mirror = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -102,11 +109,13 @@ struct Network {
   }
 };
 
-// The inputs of a record for the side to move and for the other side.
-int inputs_of(const TrainingRecord& r, int* own_view, int* other_view) {
+// The inputs of a record for the side to move and for the other side; with
+// `mirror` the board reflected from the a-file to the h-file.
+int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false) {
   int n = 0;
-  for (int sq = 0; sq < 64; ++sq) {
-    const int code = (r.board[sq / 2] >> (sq % 2 * 4)) & 15;
+  for (int at = 0; at < 64; ++at) {
+    const int sq = mirror ? at ^ 7 : at;
+    const int code = (r.board[at / 2] >> (at % 2 * 4)) & 15;
     if (code == 0 || code > 12) continue;
     const bool own = code <= 6;
     const int type = own ? code : code - 6;
@@ -152,13 +161,14 @@ struct Batch {
 
 // Loss summed over records [begin, end) and, when `grad` is given, its gradient added there.
 double run_slice(const Network& net, const TrainingRecord* records, std::size_t begin, std::size_t end,
-                 float lambda, Network* grad) {
+                 float lambda, Network* grad, std::uint64_t mirror_key = 0) {
   std::vector<float> acc(2 * H), dacc(2 * H);
   int own_view[64], other_view[64];
   double loss = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const TrainingRecord& r = records[i];
-    const int n = inputs_of(r, own_view, other_view);
+    const bool mirror = mirror_key != 0 && ((i * 0x9e3779b97f4a7c15ULL ^ mirror_key) >> 40 & 1) != 0;
+    const int n = inputs_of(r, own_view, other_view, mirror);
     const float out = forward(net, own_view, other_view, n, acc.data());
     const float p = sigmoid(out * NetScale / WdlScale);
     const float t = target_of(r, lambda);
@@ -339,7 +349,11 @@ int main(int argc, char** argv) {
     return sum / static_cast<double>(held);
   };
 
-  std::fprintf(stderr, "epoch 0: validation loss %.6f\n", validate());
+  // The network of the epoch with the lowest validation loss is the one written.
+  double best_loss = validate();
+  Network best = net;
+  int best_epoch = 0;
+  std::fprintf(stderr, "epoch 0: validation loss %.6f\n", best_loss);
   const auto start = std::chrono::steady_clock::now();
   long long step = 0;
   float rate = o.rate;
@@ -347,6 +361,8 @@ int main(int argc, char** argv) {
     if (epoch > 1 && (epoch - 1) % o.drop_every == 0) rate *= 0.1f;
     std::shuffle(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(train_size), rng);
     double train_loss = 0;
+    // Half the positions of each epoch reflected, a different half each time.
+    const std::uint64_t mirror_key = o.mirror ? rng() | 1 : 0;
     for (std::size_t first = 0; first + o.batch <= train_size; first += o.batch) {
       std::vector<double> parts(static_cast<std::size_t>(o.threads));
       std::vector<std::thread> pool;
@@ -356,7 +372,7 @@ int main(int argc, char** argv) {
         const std::size_t e = first + std::min<std::size_t>(o.batch, per * (t + 1));
         pool.emplace_back([&, t, b, e] {
           grads[t].clear();
-          parts[t] = run_slice(net, records.data(), b, e, o.lambda, &grads[t]);
+          parts[t] = run_slice(net, records.data(), b, e, o.lambda, &grads[t], mirror_key);
         });
       }
       for (auto& th : pool) th.join();
@@ -376,10 +392,17 @@ int main(int argc, char** argv) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t used = train_size / o.batch * o.batch;
+    const double loss = validate();
     std::fprintf(stderr, "epoch %d: training loss %.6f, validation loss %.6f, rate %g, %.0f s\n", epoch,
-                 train_loss / static_cast<double>(used), validate(), rate, seconds);
+                 train_loss / static_cast<double>(used), loss, rate, seconds);
+    if (loss < best_loss) {
+      best_loss = loss;
+      best = net;
+      best_epoch = epoch;
+    }
   }
-  const Quantized q = quantize(net);
+  std::fprintf(stderr, "the network of epoch %d\n", best_epoch);
+  const Quantized q = quantize(best);
   std::fprintf(stderr, "quantized network: validation loss %.6f\n", quantized_loss(q, records, train_size, o.lambda));
   if (!write_network(o.out, q)) {
     std::fprintf(stderr, "tarvok-train: cannot write %s\n", o.out.c_str());

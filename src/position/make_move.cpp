@@ -3,6 +3,7 @@
 #include "position/new_game.h"
 #include "position/piece_values.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 
 namespace tarvok {
 
@@ -31,6 +32,11 @@ void make_move(int c, const Move& move) {
   const int from = move.from;
   const int to = move.to;
 
+  const int old_ply = g.ply;
+  // The 64-bit key: the old rights and en-passant file out, the pieces' changes, the new rights in.
+  PositionKey key = old_ply < HistorySize ? KeyHistory[old_ply] ^ state_key(g) : 0;
+  key ^= Zobrist.piece[c][t][from];
+
   g.ply += 1;
   g.material[o] -= PieceValue[Board[to].type];
   Board[to] = Board[from];
@@ -47,6 +53,7 @@ void make_move(int c, const Move& move) {
     g.positional[o] -= PieceSquare[o][move.captured_type][to];
     add_to_keys(captured_block, to, -1);
     PieceList[o][move.captured_slot] = -1;
+    if (move.special != -1) key ^= Zobrist.piece[o][move.captured_type][to];
     if (move.captured_type == Pawn) PawnsPerFile[o][to & 7] -= 1;
     if (t == Pawn) {
       PawnsPerFile[c][to & 7] += 1;
@@ -59,6 +66,7 @@ void make_move(int c, const Move& move) {
   PieceList[c][move.slot] = to;
 
   if (move.special == -1) {
+    key ^= Zobrist.piece[o][Pawn][g.ep_square];
     Board[g.ep_square] = EmptySquare;
     g.material[o] -= 100;
     PieceList[o][move.captured_slot] = -1;
@@ -72,6 +80,7 @@ void make_move(int c, const Move& move) {
       Board[rook_to] = Board[rook_from];
       Board[rook_from] = EmptySquare;
       PieceList[c][Board[rook_to].slot] = rook_to;
+      key ^= Zobrist.piece[c][Rook][rook_from] ^ Zobrist.piece[c][Rook][rook_to];
       g.positional[c] += CastlingBonus;
     }
     g.castle_short[c] = 0;
@@ -112,7 +121,11 @@ void make_move(int c, const Move& move) {
   g.HashA = reduce_key(g.HashA);
   g.HashB = reduce_key(g.HashB);
   // The history holds HistorySize plies; callers keep the game and the search below it.
-  if (g.ply < HistorySize) StateHistory[g.ply] = g;
+  if (g.ply < HistorySize) {
+    StateHistory[g.ply] = g;
+    key ^= Zobrist.piece[c][Board[to].type][to] ^ state_key(g);
+    KeyHistory[g.ply] = old_ply < HistorySize ? key : key_from_scratch();
+  }
 }
 
 }  // namespace tarvok

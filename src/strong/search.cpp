@@ -16,6 +16,7 @@
 #include "strong/ordering_memory.h"
 #include "strong/see.h"
 #include "strong/table.h"
+#include "strong/thread_pool.h"
 
 namespace tarvok::strong {
 
@@ -101,7 +102,7 @@ void start_helper_search(std::atomic<long long>* published) {
 }
 
 void clear_strong_tables() {
-  clear_table();
+  clear_table(SearchThreads.threads());
   clear_ordering_memory();
 }
 

@@ -168,4 +168,10 @@ std::string set_engine_option(std::string_view name, std::string_view value) {
 
 int search_thread_option() { return strong::SearchThreads.threads(); }
 
+void reset_engine_options() {
+  strong::SearchThreads.set_threads(1);
+  std::string error;
+  if (strong::table_megabytes() != strong::DefaultTableMb) strong::resize_table(strong::DefaultTableMb, error);
+}
+
 }  // namespace tarvok

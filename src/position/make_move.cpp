@@ -23,6 +23,28 @@ inline int reduce_key(int key) {
   while (key < 0) key += HashModulus;
   return key % HashModulus;
 }
+// The 64-bit key after `move` (GameState already updated, `arrived` the type
+// now on the destination): the old rights and en-passant file out, the pieces'
+// changes, the new rights in.
+PositionKey next_key(int c, const Move& move, PositionKey old_state, int arrived) {
+  const int ply = GameState.ply;
+  if (ply - 1 >= HistorySize) return key_from_scratch();
+  const int o = OpponentOf[c];
+  PositionKey key = KeyHistory[ply - 1] ^ old_state ^ state_key(GameState);
+  key ^= Zobrist.piece[c][move.type][move.from] ^ Zobrist.piece[c][arrived][move.to];
+  if (move.special == -1) {
+    key ^= Zobrist.piece[o][Pawn][move.to - ForwardStep[c]];  // the pawn taken en passant
+  } else if (move.captured_type > 0) {
+    key ^= Zobrist.piece[o][move.captured_type][move.to];
+  }
+  if (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2)) {
+    const int rook_from = move.from < move.to ? move.to + 1 : move.to - 2;
+    const int rook_to = move.from < move.to ? move.from + 1 : move.from - 1;
+    key ^= Zobrist.piece[c][Rook][rook_from] ^ Zobrist.piece[c][Rook][rook_to];
+  }
+  return key;
+}
+
 }  // namespace
 
 void make_move(int c, const Move& move) {
@@ -32,11 +54,8 @@ void make_move(int c, const Move& move) {
   const int from = move.from;
   const int to = move.to;
 
-  const int old_ply = g.ply;
-  // The 64-bit key: the old rights and en-passant file out, the pieces' changes, the new rights in.
-  PositionKey key = old_ply < HistorySize ? KeyHistory[old_ply] ^ state_key(g) : 0;
-  key ^= Zobrist.piece[c][t][from];
-
+  // The rights and the en-passant square before the move, for the 64-bit key.
+  const PositionKey old_state = position_key_kept ? state_key(g) : 0;
   g.ply += 1;
   g.material[o] -= PieceValue[Board[to].type];
   Board[to] = Board[from];
@@ -53,7 +72,6 @@ void make_move(int c, const Move& move) {
     g.positional[o] -= PieceSquare[o][move.captured_type][to];
     add_to_keys(captured_block, to, -1);
     PieceList[o][move.captured_slot] = -1;
-    if (move.special != -1) key ^= Zobrist.piece[o][move.captured_type][to];
     if (move.captured_type == Pawn) PawnsPerFile[o][to & 7] -= 1;
     if (t == Pawn) {
       PawnsPerFile[c][to & 7] += 1;
@@ -66,7 +84,6 @@ void make_move(int c, const Move& move) {
   PieceList[c][move.slot] = to;
 
   if (move.special == -1) {
-    key ^= Zobrist.piece[o][Pawn][g.ep_square];
     Board[g.ep_square] = EmptySquare;
     g.material[o] -= 100;
     PieceList[o][move.captured_slot] = -1;
@@ -80,7 +97,6 @@ void make_move(int c, const Move& move) {
       Board[rook_to] = Board[rook_from];
       Board[rook_from] = EmptySquare;
       PieceList[c][Board[rook_to].slot] = rook_to;
-      key ^= Zobrist.piece[c][Rook][rook_from] ^ Zobrist.piece[c][Rook][rook_to];
       g.positional[c] += CastlingBonus;
     }
     g.castle_short[c] = 0;
@@ -123,8 +139,7 @@ void make_move(int c, const Move& move) {
   // The history holds HistorySize plies; callers keep the game and the search below it.
   if (g.ply < HistorySize) {
     StateHistory[g.ply] = g;
-    key ^= Zobrist.piece[c][Board[to].type][to] ^ state_key(g);
-    KeyHistory[g.ply] = old_ply < HistorySize ? key : key_from_scratch();
+    if (position_key_kept) KeyHistory[g.ply] = next_key(c, move, old_state, Board[to].type);
   }
 }
 

@@ -31,6 +31,7 @@ constexpr ZobristNumbers make_numbers() {
 
 constinit const ZobristNumbers Zobrist = make_numbers();
 thread_local constinit std::array<PositionKey, HistorySize> KeyHistory{};
+thread_local constinit bool position_key_kept = true;
 
 PositionKey key_from_scratch() {
   PositionKey key = state_key(GameState);

@@ -27,6 +27,23 @@ extern const ZobristNumbers Zobrist;
 extern thread_local constinit std::array<PositionKey, HistorySize> KeyHistory;
 inline constexpr PositionKey UnknownKey = 0;
 
+// Whether make_move keeps the key: always, but in the classic search, which
+// never reads it and is faster without it. Per thread, like the position.
+extern thread_local constinit bool position_key_kept;
+
+// Leaves the key alone while it lives (the classic search and perft, which
+// restore the position before they return).
+class KeyPause {
+ public:
+  KeyPause() : was_(position_key_kept) { position_key_kept = false; }
+  ~KeyPause() { position_key_kept = was_; }
+  KeyPause(const KeyPause&) = delete;
+  KeyPause& operator=(const KeyPause&) = delete;
+
+ private:
+  bool was_;
+};
+
 // The castling and en-passant part of the key for the rights and the
 // en-passant square of `state`.
 inline PositionKey state_key(const GameStateBlock& state) {

@@ -14,6 +14,8 @@ ThreadPool::~ThreadPool() { set_threads(1); }
 void ThreadPool::set_threads(int threads) {
   threads = std::clamp(threads, 1, MaxSearchThreads);
   if (threads == this->threads()) return;
+  // Helpers that are still searching (the engine quitting mid-search) stop first.
+  HelpersStop.store(true, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;

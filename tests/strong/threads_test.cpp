@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -18,12 +17,10 @@ using tarvok::testing::EngineProcess;
 const std::string StrongThreads =
     "uci\nsetoption name Style value strong\nsetoption name Threads value 4\nsetoption name Hash value 16\n";
 
+// The node count of the last info line.
 long long last_nodes(const std::string& output) {
-  static const std::regex nodes(R"(nodes (\d+))");
-  long long last = -1;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), nodes); it != std::sregex_iterator(); ++it)
-    last = std::stoll((*it)[1]);
-  return last;
+  const std::size_t at = output.rfind(" nodes ");
+  return at == std::string::npos ? -1 : std::stoll(output.substr(at + 7));
 }
 
 TEST(ThreadedSearch, FourThreadsFindTheMateAndCountEveryThreadsNodes) {

@@ -11,17 +11,20 @@
 #include "position/make_move.h"
 #include "strong/accumulator.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 #include "strong/evaluate.h"
 #include "strong/move_picker.h"
 #include "strong/ordering_memory.h"
 #include "strong/see.h"
 #include "strong/table.h"
+#include "strong/thread_pool.h"
 
 namespace tarvok::strong {
 
-std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine{};
-std::array<int, MaxPly + 1> PrincipalLength{};
-SearchControl Control;
+thread_local constinit std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine{};
+thread_local constinit std::array<int, MaxPly + 1> PrincipalLength{};
+thread_local constinit SearchControl Control{};
+std::atomic<bool> HelpersStop{false};
 long long NodeLimit = 0;
 
 namespace {
@@ -36,9 +39,16 @@ struct ReductionTable {
 };
 const ReductionTable Reductions;
 
-// The turn counter that the driver prints stops at the int limit.
+// Only the main thread reads the input and the clock; a helper stops when the
+// main thread says so. The turn counter that the driver prints stops at the int limit.
 void count_node() {
   ++Control.nodes;
+  if (!Control.main_thread) {
+    if ((Control.nodes & 1023) != 0) return;
+    Control.published_nodes->store(Control.nodes, std::memory_order_relaxed);
+    if (HelpersStop.load(std::memory_order_relaxed)) Control.stopped = true;
+    return;
+  }
   if (node_count < INT_MAX) ++node_count;
   if (NodeLimit > 0 && Control.nodes >= NodeLimit && Control.root_depth > 1) Control.stopped = true;
   if ((Control.nodes & 2047) != 0) return;
@@ -62,10 +72,12 @@ bool king_attacked(int side) { return square_attacked(side, PieceList[side][0]) 
 // Passing the move: the other side moves in the same position. Repetitions are
 // not looked for across it.
 void make_null_move() {
+  const PositionKey key = KeyHistory[GameState.ply] ^ state_key(GameState);
   ++GameState.ply;
   GameState.ep_square = -1;
   GameState.last_irreversible = GameState.ply;
   StateHistory[GameState.ply] = GameState;
+  KeyHistory[GameState.ply] = key ^ state_key(GameState);
 }
 
 // Room in the history for the moves below a node.
@@ -85,17 +97,26 @@ void start_search(bool limited, Millis stop_at) {
   start_ordering_memory();
 }
 
+void start_helper_search(std::atomic<long long>* published) {
+  Control = SearchControl{};
+  Control.main_thread = false;
+  Control.published_nodes = published;
+  start_ordering_memory();
+}
+
 void clear_strong_tables() {
-  clear_table();
+  clear_table(SearchThreads.threads());
   clear_ordering_memory();
 }
 
 bool drawn_by_rule() {
   const int ply = GameState.ply;
   if (ply - GameState.last_irreversible >= 100) return true;
+  if (ply >= HistorySize) return false;
+  // Positions two, four, ... plies back have the same side to move.
+  const PositionKey key = KeyHistory[ply];
   for (int p = ply - 2; p >= GameState.last_irreversible && p >= 0; p -= 2) {
-    if (p >= HistorySize) continue;
-    if (StateHistory[p].HashA == GameState.HashA && StateHistory[p].HashB == GameState.HashB) return true;
+    if (KeyHistory[p] == key) return true;
   }
   return false;
 }
@@ -159,14 +180,14 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
 
   const bool pv_node = beta - alpha > 1;
   const std::uint64_t key = position_key(side);
-  const TableEntry* entry = probe_table(key);
+  TableEntry entry;
   PackedMove table_move = NoPackedMove;
-  if (entry) {
-    table_move = entry->move;
-    const int stored = score_from_table(entry->score, ply);
-    if (!pv_node && entry->depth >= depth &&
-        (entry->bound == BoundExact || (entry->bound == BoundLower && stored >= beta) ||
-         (entry->bound == BoundUpper && stored <= alpha)))
+  if (probe_table(key, entry)) {
+    table_move = entry.move;
+    const int stored = score_from_table(entry.score, ply);
+    if (!pv_node && entry.depth >= depth &&
+        (entry.bound == BoundExact || (entry.bound == BoundLower && stored >= beta) ||
+         (entry.bound == BoundUpper && stored <= alpha)))
       return stored;
   }
 

@@ -24,19 +24,26 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-NETWORK_VALUES
+    {"start", "d2d4", 39, 30551},
+    {"opening", "d4e5", 46, 39179},
+    {"middle1", "f2f3", 248, 77851},
+    {"middle2", "d2f4", 246, 58499},
+    {"middle3", "h1g1", 86, 31266},
+    {"endgame1", "d4f6", 69, 88094},
+    {"endgame2", "f3e3", 453, 17917},
+    {"mating", "e1d3", 1027, 84629},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 
 // The same with the hand-written evaluation (tarvok-bench --only strong --depth 7 --eval hand).
 constexpr Pinned ExpectedHand[] = {
     {"start", "d2d4", 13, 19177},
-    {"opening", "d4e5", 73, 33698},
-    {"middle1", "b2b3", 173, 122108},
-    {"middle2", "d2f4", 105, 107331},
+    {"opening", "d4e5", 73, 32815},
+    {"middle1", "b2b3", 173, 121710},
+    {"middle2", "d2f4", 105, 104068},
     {"middle3", "b2b3", 96, 110690},
     {"endgame1", "d4c5", 51, 64557},
-    {"endgame2", "e1d3", 307, 11039},
+    {"endgame2", "e1d3", 307, 10882},
     {"mating", "e1d3", 1108, 76906},
 };
 static_assert(std::size(ExpectedHand) == SearchPositions.size());

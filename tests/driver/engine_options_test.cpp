@@ -1,0 +1,66 @@
+// The one table of engine options: every value is checked against the
+// option's type and range, a bad one changes nothing and says why, and both
+// protocols set the same options.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/style.h"
+#include "driver/engine_options.h"
+#include "driver/transcript.h"
+#include "strong/table.h"
+#include "strong/thread_pool.h"
+
+namespace tarvok {
+namespace {
+
+struct OptionCase {
+  const char* name;
+  const char* value;
+  const char* error;  // the start of the error text; empty when the value is taken
+};
+
+TEST(EngineOptions, ValuesAreCheckedAgainstTypeAndRange) {
+  const OptionCase cases[] = {
+      {"Threads", "4", ""},
+      {"threads", "0", "Threads must be a whole number from 1 to 256, not 0"},
+      {"Threads", "257", "Threads must be a whole number from 1 to 256"},
+      {"Threads", "2x", "Threads must be a whole number"},
+      {"Threads", "", "Threads must be a whole number"},
+      {"Threads", "99999999999999999999", "Threads must be a whole number"},
+      {"Hash", "2", ""},
+      {"HASH", "-5", "Hash must be a whole number from 1 to 65536"},
+      {"Style", "STRONG", ""},
+      {"Style", "fast", "Style is classic or strong, not fast"},
+      {"UCI_Variant", "chess", "UCI_Variant is knightmate only, not chess"},
+      {"Clear Hash", "", ""},
+      {"Ponderous", "1", "no option Ponderous"},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    const std::string error = set_engine_option(c.name, c.value);
+    if (*c.error == '\0') EXPECT_EQ(error, "");
+    else EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  // The good values stayed, the bad ones changed nothing.
+  EXPECT_EQ(strong::SearchThreads.threads(), 4);
+  EXPECT_EQ(strong::table_megabytes(), 2);
+  EXPECT_EQ(play_style, Style::Strong);
+  reset_engine_options();
+  play_style = Style::Classic;
+  EXPECT_EQ(strong::SearchThreads.threads(), 1);
+  EXPECT_EQ(strong::table_megabytes(), strong::DefaultTableMb);
+}
+
+TEST(EngineOptions, XboardSetsTheSameOptionsAndNamesABadValue) {
+  const testing::Transcript t = testing::run_engine(
+      "xboard\nprotover 2\noption Threads=3\noption Hash=0\noption Clear Hash\noption Style=Strong\n"
+      "cores 2\nmemory 16\nping 1\n");
+  EXPECT_NE(t.output.find("Error (bad value): Hash must be a whole number from 1 to 65536, not 0\n"), std::string::npos)
+      << t.describe();
+  EXPECT_NE(t.output.find("pong 1"), std::string::npos) << t.describe();
+  EXPECT_EQ(t.output.find("Error (bad value)", t.output.find("not 0\n") + 1), std::string::npos) << t.describe();
+}
+
+}  // namespace
+}  // namespace tarvok

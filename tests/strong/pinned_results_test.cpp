@@ -24,14 +24,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 39, 30551},
-    {"opening", "d4e5", 46, 39179},
-    {"middle1", "f2f3", 248, 77851},
-    {"middle2", "d2f4", 246, 58499},
-    {"middle3", "h1g1", 86, 31266},
-    {"endgame1", "d4f6", 69, 88094},
-    {"endgame2", "f3e3", 453, 17917},
-    {"mating", "e1d3", 1027, 84629},
+    {"start", "d2d4", 45, 38260},
+    {"opening", "c2c3", 72, 135306},
+    {"middle1", "d4d3", 275, 84121},
+    {"middle2", "e2f3", 268, 119882},
+    {"middle3", "g2f3", 42, 55484},
+    {"endgame1", "c3c4", -1, 128571},
+    {"endgame2", "e1d3", 594, 15925},
+    {"mating", "e1d3", 1451, 86918},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

@@ -1,5 +1,7 @@
 #include "strong/accumulator.h"
 
+#include <memory>
+
 #include "position/make_move.h"
 #include "position/position.h"
 #include "strong/score.h"
@@ -41,7 +43,12 @@ struct Stack {
   Accumulator scratch;
 };
 
-thread_local Stack stack;
+// Each thread's stack lives on the heap: only a pointer is thread-local.
+Stack& this_thread_stack() {
+  thread_local std::unique_ptr<Stack> stack;
+  if (!stack) stack = std::make_unique<Stack>();
+  return *stack;
+}
 
 int input_of(int view, const PieceChange& p) {
   return net_input(p.color == view, p.type, square64(p.square), view == Black);
@@ -139,6 +146,7 @@ Accumulator full_accumulator(const NetworkWeights& weights) {
 }
 
 void refresh_accumulator() {
+  Stack& stack = this_thread_stack();
   stack.top = 0;
   stack.beyond = 0;
   // The first evaluation computes it from the board.
@@ -147,6 +155,7 @@ void refresh_accumulator() {
 
 void play_move(int side, const Move& move) {
   if (UseNetwork) {
+    Stack& stack = this_thread_stack();
     if (stack.beyond > 0 || stack.top + 1 >= StackSize) {
       ++stack.beyond;
     } else {
@@ -161,11 +170,13 @@ void play_move(int side, const Move& move) {
 void take_back_move(int side, const Move& move) {
   unmake_move(side, move);
   if (!UseNetwork) return;
+  Stack& stack = this_thread_stack();
   if (stack.beyond > 0) --stack.beyond;
   else if (stack.top > 0) --stack.top;
 }
 
 const Accumulator& current_accumulator() {
+  Stack& stack = this_thread_stack();
   const NetworkWeights& weights = network();
   if (stack.beyond > 0) {
     stack.scratch = full_accumulator(weights);

@@ -46,7 +46,7 @@ struct Options {
   int epochs = 20;
   int batch = 4096;
   float rate = 0.01f;
-  float lambda = 0.3f;
+  float lambda = 0.0f;
   double validation = 0.02;
   int threads = 8;
   unsigned seed = 1;

@@ -24,14 +24,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 45, 38260},
-    {"opening", "c2c3", 72, 135306},
-    {"middle1", "d4d3", 275, 84121},
-    {"middle2", "e2f3", 268, 119882},
-    {"middle3", "g2f3", 42, 55484},
-    {"endgame1", "c3c4", -1, 128571},
-    {"endgame2", "e1d3", 594, 15925},
-    {"mating", "e1d3", 1451, 86918},
+    {"start", "c2c3", 22, 17965},
+    {"opening", "d4e5", 55, 39449},
+    {"middle1", "g2g3", 180, 69040},
+    {"middle2", "e2f3", 70, 121203},
+    {"middle3", "b2b3", 116, 38953},
+    {"endgame1", "d4f6", 44, 113436},
+    {"endgame2", "e1d3", 329, 13711},
+    {"mating", "e2e5", 1249, 123223},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

@@ -6,19 +6,24 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace tarvok {
 
 LineVerdict (*classify_search_input)(std::string_view line) = nullptr;
+bool quit_after_search = false;
 
 namespace {
 
 // Unread input, [head, tail) of the buffer, made of complete lines and at most
 // one partial line (no longer than InputLineCapacity). A line that grew too
 // long is replaced by the marker line TooLongMarker and the rest of it, up to
-// its line end, is dropped as it arrives.
-constexpr int BufferSize = 1 << 16;
-constexpr int ChunkSize = 4096;
+// its line end, is dropped as it arrives. The lines that wait while a search
+// runs stay in the buffer, which grows for them (up to MaxBufferSize) so that
+// a stop behind any number of them is still read.
+constexpr int ChunkSize = 1 << 16;
+constexpr int BufferSize = InputLineCapacity + 4 * ChunkSize;
+constexpr int MaxBufferSize = 1 << 26;
 constexpr char TooLongMarker = '\0';
 static_assert(BufferSize > InputLineCapacity + 2 * ChunkSize);
 
@@ -27,7 +32,7 @@ struct Reader {
   std::string_view memory;  // the text source; empty when reading a descriptor
   bool from_memory = false;
   std::size_t memory_pos = 0;
-  std::array<char, BufferSize> buffer{};
+  std::vector<char> buffer = std::vector<char>(BufferSize);
   int head = 0;
   int tail = 0;
   int classified = 0;   // lines before this offset have been classified
@@ -44,6 +49,8 @@ void reset_reader() {
   reader.discarding = false;
   reader.at_end = false;
   reader.taken = 0;
+  reader.buffer.assign(BufferSize, '\0');
+  reader.buffer.shrink_to_fit();
 }
 
 void compact() {
@@ -97,9 +104,11 @@ void reach_end() {
 bool fill(bool wait) {
   if (reader.at_end) return false;
   compact();
-  const int room = BufferSize - reader.tail - 2;
+  const int size = static_cast<int>(reader.buffer.size());
+  if (size - reader.tail - 2 < ChunkSize && size < MaxBufferSize) reader.buffer.resize(static_cast<std::size_t>(size) * 2);
+  const int room = static_cast<int>(reader.buffer.size()) - reader.tail - 2;
   if (room < ChunkSize) return false;
-  std::array<char, ChunkSize> chunk;
+  static std::array<char, ChunkSize> chunk;
   if (reader.from_memory) {
     if (!wait) return false;
     const std::size_t left = reader.memory.size() - reader.memory_pos;

@@ -8,9 +8,12 @@
 
 namespace tarvok {
 
-// The longest line handled. A longer one is discarded whole, up to its line
-// end, and reported as too long; no part of it is ever read as a command.
-inline constexpr int InputLineCapacity = 4096;
+// The longest line handled: far above the longest command an interface
+// sends, a UCI position command with every move of the longest game the
+// history holds (8000 plies of up to six characters each). A longer line is
+// discarded whole, up to its line end, and reported as too long; no part of
+// it is ever read as a command.
+inline constexpr int InputLineCapacity = 1 << 17;
 
 enum class InputStatus { Line, TooLong, End };
 
@@ -48,6 +51,11 @@ struct LineVerdict {
 // (it may answer it itself, e.g. a status line, and then not keep it).
 // Without a classifier every line is kept and nothing stops the search.
 extern LineVerdict (*classify_search_input)(std::string_view line);
+
+// Set by a classifier when quit arrives during a search, which it stops: the
+// engine then ends as soon as the search has returned, whatever else waits
+// in the input.
+extern bool quit_after_search;
 
 // What the end of input asks of a running search: nothing by default (the
 // search finishes and plays, then the engine exits); an endless search, which

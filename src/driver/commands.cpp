@@ -1,5 +1,7 @@
 #include "driver/commands.h"
 
+#include <array>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,17 @@ std::string rest_of_line(const char* line, const char* word) {
   return rest;
 }
 
+// Copies the first blank-delimited word of the line into `word` (which has
+// room for a whole line); false when the line holds none.
+bool first_word(const char* line, char* word) {
+  const char* p = line;
+  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  char* out = word;
+  while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) *out++ = *p++;
+  *out = '\0';
+  return out != word;
+}
+
 void return_sentinel(int sentinel) {
   chosen_move = no_move;
   chosen_move.from = sentinel;
@@ -130,9 +143,12 @@ bool looks_like_move(const char* word) {
 void read_command(int side, bool until_drained) {
   MoveList list;
   regenerate(list, side);
-  // The line with its line end, as the parsing below expects it.
-  char line[InputLineCapacity + 2];
-  char word[InputLineCapacity + 1];
+  // The line with its line end, as the parsing below expects it, and its
+  // first word (kept off the stack: a line may be long).
+  static std::array<char, InputLineCapacity + 2> line_store;
+  static std::array<char, InputLineCapacity + 1> word_store;
+  char* const line = line_store.data();
+  char* const word = word_store.data();
   static int ping_number = 0;
 
   for (;;) {
@@ -148,14 +164,15 @@ void read_command(int side, bool until_drained) {
       return;
     }
     if (status == InputStatus::TooLong) {
-      console_error("line too long", "longer than 4096 characters, ignored");
+      console_error("line too long",
+                    ("longer than " + std::to_string(InputLineCapacity) + " characters, ignored").c_str());
       continue;
     }
     text.copy(line, text.size());
     line[text.size()] = '\n';
     line[text.size() + 1] = '\0';
     if (line[0] == '\n') continue;
-    if (std::sscanf(line, "%4096s", word) != 1) continue;
+    if (!first_word(line, word)) continue;
     const std::string command = word;
     // A session whose first command is uci speaks UCI from then on.
     if (command_lines_read < INT_MAX) ++command_lines_read;

@@ -218,6 +218,7 @@ void analysis_turn() {
     search_go = 1;
     const Move saved_move = chosen_move;
     search_under_clock();
+    if (quit_after_search) quit_engine();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;
     time_budget = saved_budget;
@@ -247,7 +248,9 @@ void play_turn() {
     if (play_style == Style::Classic && game_phase < 3) prepare_search();
     search_go = 1;
     update_moves_to_go();
-    if (search_under_clock() != 0) {
+    const int status = search_under_clock();
+    if (quit_after_search) quit_engine();  // without a move
+    if (status != 0) {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);

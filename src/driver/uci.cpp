@@ -381,6 +381,7 @@ void go_command(Words& words) {
   end_of_input_stop = SearchStop::None;
   if (limits.infinite && stop_request != SearchStop::MoveNow) wait_for_stop();
   write_bestmove(status);
+  if (quit_after_search) quit_engine();
 }
 
 // --- options -------------------------------------------------------------------
@@ -459,9 +460,12 @@ LineVerdict uci_search_input(std::string_view line) {
     return {false, SearchStop::None};
   }
   if (command == "stop") return {false, SearchStop::MoveNow};
-  // quit ends the search with its move; the kept line then ends the engine
-  // once the lines before it have been carried out.
-  if (command == "quit") return {true, SearchStop::MoveNow};
+  // quit ends the search with its move, and then the engine, whatever waits
+  // before it.
+  if (command == "quit") {
+    quit_after_search = true;
+    return {false, SearchStop::MoveNow};
+  }
   return {true, SearchStop::None};
 }
 

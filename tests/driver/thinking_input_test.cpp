@@ -174,6 +174,16 @@ TEST(CommandsWhileThinking, AQuitQueuedBehindARestartEndsTheNewSearch) {
   EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << engine.output();
 }
 
+// quit ends the engine at once also behind a command that starts another
+// search when this one is over (here analysis).
+TEST_P(InputWhileThinking, QuitBehindAnalyzeEndsTheEngine) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send("xboard\nprotover 2\nst 30\ngo\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.send("analyze\nquit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 2)) << engine.output();
+}
+
 TEST_P(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
   EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send("xboard\nst 1\ngo\n");

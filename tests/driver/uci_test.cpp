@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "control/input.h"
 #include "driver/transcript.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
@@ -150,9 +151,12 @@ TEST(UciSession, UciAfterAnotherCommandIsNoUciSession) {
 }
 
 TEST(UciSession, UnknownCommandsAndOverlongLinesGetAnInfoStringAndChangeNothing) {
-  const Lines lines = session("foo bar\n" + std::string(5000, 'x') + "\nstop\nponderhit\ndebug on\n\nisready\n");
+  const Lines lines =
+      session("foo bar\n" + std::string(InputLineCapacity + 1, 'x') + "\nstop\nponderhit\ndebug on\n\nisready\n");
   EXPECT_EQ(lines, (Lines{"info string error: unknown command foo",
-                          "info string error: a line longer than 4096 characters, ignored", "readyok"}));
+                          "info string error: a line longer than " + std::to_string(InputLineCapacity) +
+                              " characters, ignored",
+                          "readyok"}));
   // A repeated uci answers the handshake again.
   const Lines again = session("uci\n");
   EXPECT_EQ(again, Lines(Handshake.begin(), Handshake.end()));
@@ -409,6 +413,29 @@ TEST(UciStop, QuitDuringASearchEndsTheEngine) {
   ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
   engine.send("quit\n");
   EXPECT_TRUE(exited_cleanly(engine, 3)) << engine.output();
+}
+
+// quit ends the engine at once, also when another go waits behind the search.
+TEST(UciStop, QuitEndsTheEngineWhateverWaitsBeforeIt) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("uci\nposition startpos\ngo wtime 100000 btime 100000\n");
+  ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
+  engine.send("go infinite\nquit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 2)) << engine.output();
+}
+
+// The lines that wait for the end of a search never hide a stop behind them.
+TEST(UciStop, StopIsReadBehindThousandsOfWaitingLines) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("uci\nposition startpos\ngo infinite\n");
+  ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
+  std::string flood;
+  for (int i = 0; i < 20000; ++i) flood += "debug on\n";
+  ASSERT_TRUE(engine.send(flood + "stop\n", 5)) << "the engine stopped reading";
+  EXPECT_TRUE(engine.wait_for("bestmove ", 5)) << engine.output();
+  engine.send("isready\nquit\n");
+  EXPECT_TRUE(engine.wait_for("readyok", 5));
+  EXPECT_TRUE(exited_cleanly(engine, 5)) << engine.output();
 }
 
 // An endless search that has nothing more to find keeps its bestmove until stop.

@@ -154,6 +154,7 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   void (*const saved_quit)() = quit_action;
   const int saved_perft_cap = perft_command_max_depth;
   quit_action = throw_quit;
+  quit_after_search = false;
   perft_command_max_depth = limits.perft_depth_cap;
   move_observer = observe_move;
   current_failure = &report.failure;

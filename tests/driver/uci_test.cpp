@@ -294,19 +294,88 @@ TEST(UciPosition, EachCommandDescribesTheWholeGame) {
   expect_legal_search(refen, Start, "e2e4");
 }
 
-TEST(UciGo, AMalformedGoIsAnsweredWithAnInfoStringAndNoSearch) {
-  const std::vector<std::string> bad = {
-      "go depth",          "go depth x",       "go depth 0",      "go depth 3x",     "go wtime",
-      "go wtime 1e3",      "go movetime -5",   "go movestogo 0",  "go ponder",       "go foo",
-      "go winc",           "go nodes",         "go depth 99999999999999999999",
+// Every go ends in a bestmove: what cannot be read is ignored, what is out of
+// range is clamped, and an info string says which. The limits that were read
+// still hold, so each of these answers quickly.
+TEST(UciGo, EveryGoIsAnsweredWithABestMove) {
+  struct GoCase {
+    std::string go;
+    std::string said;  // in the one info string, or empty for none
   };
-  for (const std::string& command : bad) {
-    SCOPED_TRACE(command);
-    const Lines lines = session("position startpos\n" + command + "\nisready\n");
-    ASSERT_EQ(lines.size(), 2u) << joined(lines);
-    EXPECT_EQ(lines[0].rfind("info string error: go", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "readyok");
+  const std::vector<GoCase> cases = {
+      {"go depth 0", "go depth 0 is out of range: read as 1"},
+      {"go depth 99999999999999999999 movetime 300", "read as 31"},
+      {"go depth +3", ""},
+      {"go depth 2 movestogo 0 wtime 500 btime 500", "go movestogo 0 is out of range: read as 1"},
+      {"go movetime -1", "go movetime -1 is out of range: read as 0"},
+      {"go wtime abc btime 300 depth 3", "go wtime needs a number, not abc: ignored"},
+      {"go depth x 2", "go depth needs a number, not x: ignored"},
+      {"go depth", "go depth needs a number: ignored"},
+      {"go depth 3x", "go depth needs a number, not 3x: ignored"},
+      {"go wtime 1e3 depth 2", "go wtime needs a number, not 1e3: ignored"},
+      {"go wtime 9223372036854775808 btime 9223372036854775808 depth 3", "is out of range"},
+      {"go wtime -9223372036854775809 btime 100", ""},
+      {"go ponder wtime 300 btime 300", "go ponder is not supported"},
+      {"go foo depth 2", "go: unknown word foo, ignored"},
+      {"go nodes 5000 depth 2", "go nodes is not supported"},
+      {"go winc depth 2", "go winc needs a number, not depth: ignored"},
+  };
+  for (const GoCase& c : cases) {
+    SCOPED_TRACE(c.go);
+    const Lines lines = session("position startpos\n" + c.go + "\n", 10);
+    const Lines info = starting_with(lines, "info string");
+    if (c.said.empty()) {
+      EXPECT_TRUE(info.empty()) << joined(lines);
+    } else {
+      ASSERT_FALSE(info.empty()) << joined(lines);
+      EXPECT_NE(info[0].find(c.said), std::string::npos) << joined(lines);
+    }
+    expect_legal_search(lines, Start, "");
   }
+}
+
+// Clocks far beyond any game are read and shared out without overflow (the
+// sanitizer build stops at the first one), in both styles.
+TEST(UciGo, HugeClocksAreSharedOutWithoutOverflow) {
+  const std::string max = "9223372036854775807";
+  for (const std::string style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    const Transcript t = run_engine("uci\nsetoption name Style value " + style +
+                                        "\nposition startpos\n"
+                                        "go depth 2 wtime " + max + " btime " + max + "\n"
+                                        "go depth 2 wtime 1000 btime 1000 winc " + max + " binc " + max + "\n"
+                                        "go depth 2 wtime 4611686018427387904 btime 1\n"
+                                        "go depth 2 movetime " + max + "\nquit\n",
+                                    {}, 20);
+    ASSERT_TRUE(t.clean_exit()) << t.describe() << t.errors;
+    EXPECT_EQ(t.errors, "");
+    EXPECT_EQ(starting_with(after_uciok(t), "bestmove ").size(), 4u) << t.describe();
+  }
+}
+
+// A go with no limit answers by itself once it has proven a mate.
+TEST(UciGo, AGoWithoutLimitsAnswersAProvenMate) {
+  for (const std::string style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send("uci\nsetoption name Style value " + style + "\nposition fen " + MateInOne + "\ngo\n");
+    EXPECT_TRUE(engine.wait_for("bestmove h1h8", 10)) << engine.output();
+    engine.send("quit\n");
+    EXPECT_EQ(engine.wait_exit(5), 0);
+  }
+}
+
+// The move list of searchmoves ends at the first word that is not a move:
+// the clock after it is read, and the search ends in time.
+TEST(UciGo, SearchMovesEndsAtTheFirstWordThatIsNoMove) {
+  const auto start = std::chrono::steady_clock::now();
+  const Lines lines = session("position startpos\ngo searchmoves e2e4 d2d4 a1a5 wtime 1000 btime 1000\n", 10);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(3)) << joined(lines);
+  const Lines info = starting_with(lines, "info string");
+  ASSERT_EQ(info.size(), 2u) << joined(lines);
+  EXPECT_NE(info[0].find("a1a5 is not legal here"), std::string::npos) << joined(lines);
+  expect_legal_search(lines, Start, "");
 }
 
 // Positions from games in which the search's lines ran on into moves of

@@ -56,6 +56,16 @@ bool has_long_range_piece(int side) {
 
 bool king_attacked(int side) { return square_attacked(side, PieceList[side][0]) != 0; }
 
+// A side in check without a legal move is mated, even on the move that
+// reaches the fifty-move limit: the mate ends the game first.
+bool mated_here(int side, bool in_check) {
+  if (!in_check) return false;
+  MoveList list;
+  list.last = -1;
+  generate_moves_unsorted(side, list, GeneratorContext{PieceList[side][0], true, 0, -1});
+  return list.last < 0;
+}
+
 // Passing the move: the other side moves in the same position. Repetitions are
 // not looked for across it.
 void make_null_move() {
@@ -143,7 +153,7 @@ int quiescence(int side, int alpha, int beta, int ply) {
 
 int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed) {
   PrincipalLength[ply] = ply;
-  if (drawn_by_rule()) return 0;
+  if (drawn_by_rule()) return mated_here(side, in_check) ? mated_in(ply) : 0;
   if (depth <= 0) return quiescence(side, alpha, beta, ply);
   count_node();
   if (Control.stopped) return 0;

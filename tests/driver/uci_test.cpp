@@ -451,6 +451,15 @@ TEST(UciGo, MateAndStalemateAreScoredAndAnsweredAtOnce) {
   EXPECT_EQ(stalemated, (Lines{"info depth 0 score cp 0", "bestmove (none)"}));
 }
 
+// A mate on the move that reaches the hundredth half-move wins: the game
+// ends with the mate before the fifty-move rule can draw it.
+TEST(UciGo, StrongStyleMatesBeforeTheFiftyMoveRule) {
+  const Lines lines = session(
+      "setoption name Style value strong\nposition fen 8/8/8/7k/3Q4/8/8/4K3 w - - 99 62\ngo depth 4\n");
+  EXPECT_EQ(starting_with(lines, "bestmove"), Lines{"bestmove d4e5"}) << joined(lines);
+  EXPECT_FALSE(starting_with(lines, "info depth 1 score mate 1 ").empty()) << joined(lines);
+}
+
 // --- searches that input ends --------------------------------------------------
 
 bool exited_cleanly(EngineProcess& engine, double seconds) {

@@ -451,6 +451,31 @@ TEST(UciGo, MateAndStalemateAreScoredAndAnsweredAtOnce) {
   EXPECT_EQ(stalemated, (Lines{"info depth 0 score cp 0", "bestmove (none)"}));
 }
 
+// The classic search's mate score has no distance: a mate is shown only with
+// a line that ends in mate, counted from it, and otherwise as centipawns.
+TEST(UciGo, ClassicMateScoresComeOnlyWithAMatingLine) {
+  const std::string fen = "4k3/8/8/8/8/8/8/3QK3 w - - 0 60";
+  const Lines lines = session("position fen " + fen + "\ngo depth 5\n");
+  expect_legal_search(lines, fen, "");
+  int large = 0;
+  for (const std::string& line : starting_with(lines, "info depth")) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, InfoLine)) << line;
+    const std::vector<std::string> words = words_of(line);
+    const auto score = std::find(words.begin(), words.end(), "score");
+    if (score[1] == "cp" && std::stoi(score[2]) >= 9000) ++large;
+    if (score[1] != "mate") continue;
+    const auto pv = std::find(words.begin(), words.end(), "pv");
+    ASSERT_NE(pv, words.end()) << line;
+    const std::vector<std::string> moves(pv + 1, words.end());
+    std::string played;
+    for (const std::string& move : moves) played += (played.empty() ? "" : " ") + move;
+    EXPECT_TRUE(legal_after(fen, played).empty()) << "the line of a mate ends in mate: " << line;
+    EXPECT_EQ(std::stoi(score[2]), static_cast<int>(moves.size() + 1) / 2) << line;
+  }
+  EXPECT_GT(large, 0) << "the search's mate score is shown as a large centipawn score\n" << joined(lines);
+}
+
 // A mate on the move that reaches the hundredth half-move wins: the game
 // ends with the mate before the fifty-move rule can draw it.
 TEST(UciGo, StrongStyleMatesBeforeTheFiftyMoveRule) {

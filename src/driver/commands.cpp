@@ -326,13 +326,18 @@ void read_command(int side, bool until_drained) {
       // A move: the squares from the first four characters, a promotion piece from the fifth.
       const int length = static_cast<int>(std::strlen(word));
       int taken = -1;
-      if (length >= 4) {
+      // The interface sends a move as a word of its own: two squares and at
+      // most a promotion letter. At the console the characters after the
+      // fourth are not read.
+      const bool whole_move = length == 4 || (length == 5 && std::strchr("mnbrq", word[4]) != nullptr);
+      if (length >= 4 && (!xboard_mode || whole_move)) {
         const int from = (word[0] - 'a') + 16 * (word[1] - '1');
         const int to = (word[2] - 'a') + 16 * (word[3] - '1');
         const int piece = promotion_choice(length >= 5 ? word[4] : '\0');
         for (int i = 0; i <= list.last; ++i) {
           const Move& m = list.moves[i];
           if (m.from != from || m.to != to) continue;
+          if (xboard_mode && length == 5 && m.special <= 1) continue;  // a promotion letter on another move
           if (m.special > 1 && taken >= 0 && list.moves[taken].special == piece) continue;
           taken = i;
         }
@@ -341,7 +346,8 @@ void read_command(int side, bool until_drained) {
         chosen_move = list.moves[taken];
         return;
       }
-      if (xboard_mode && looks_like_move(word)) std::printf("Illegal move: %s\n", word);
+      if (xboard_mode && length >= 4 && looks_like_move(std::string(word, 4).c_str()))
+        std::printf("Illegal move: %s\n", word);
       console_error("unknown command", word);
     }
   }

@@ -268,4 +268,20 @@ TEST(XboardMoves, AnIllegalMoveIsAnsweredInTheProtocolsForm) {
   EXPECT_TRUE(exited_cleanly(engine, 3));
 }
 
+// A move from the interface is a word of its own: e2e4 with text after it is
+// refused as a whole, and White is still to move.
+TEST(XboardMoves, AMoveWithTrailingTextIsNoMove) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("xboard\nnew\nforce\ne2e4xyz\ne7e5\ne2e4\ne7e5q\ne7e5\nping 1\n");
+  ASSERT_TRUE(engine.wait_for("pong 1", 3)) << engine.output();
+  const std::string& out = engine.output();
+  EXPECT_NE(out.find("\nIllegal move: e2e4xyz\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nIllegal move: e7e5\n"), std::string::npos) << "e2e4xyz was played\n" << out;
+  EXPECT_NE(out.find("\nIllegal move: e7e5q\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Illegal move: e2e4\n"), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("Illegal move: e7e5\n"), out.find("Illegal move: e7e5\n")) << "e7e5 is legal after e2e4\n" << out;
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
 }  // namespace

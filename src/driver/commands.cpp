@@ -289,7 +289,10 @@ void read_command(int side, bool until_drained) {
       return_sentinel(SentinelNone);
       return;
     } else if (command == "exit" && analysis_mode) {
+      // Leaving analysis the engine waits for the interface, which says go
+      // when the engine is to play.
       analysis_mode = 0;
+      force_mode = 1;
       return_sentinel(SentinelNone);
       return;
     } else if (command == "." && analysis_mode) {

@@ -31,6 +31,8 @@ struct Reader {
   int fd = 0;
   std::string_view memory;  // the text source; empty when reading a descriptor
   bool from_memory = false;
+  bool in_pieces = false;      // a memory text cut at SegmentMark
+  bool piece_polled = false;   // this search's polls have taken in their piece
   std::size_t memory_pos = 0;
   std::vector<char> buffer = std::vector<char>(BufferSize);
   int head = 0;
@@ -100,8 +102,9 @@ void reach_end() {
 }
 
 // Reads one chunk (blocking unless `wait` is false and nothing is ready);
-// false when nothing was taken in.
-bool fill(bool wait) {
+// false when nothing was taken in. A text in pieces is read into its next
+// piece only when `next_piece` allows it.
+bool fill(bool wait, bool next_piece = true) {
   if (reader.at_end) return false;
   compact();
   const int size = static_cast<int>(reader.buffer.size());
@@ -110,8 +113,21 @@ bool fill(bool wait) {
   if (room < ChunkSize) return false;
   static std::array<char, ChunkSize> chunk;
   if (reader.from_memory) {
-    if (!wait) return false;
-    const std::size_t left = reader.memory.size() - reader.memory_pos;
+    if (!wait && !reader.in_pieces) return false;
+    std::size_t left = reader.memory.size() - reader.memory_pos;
+    if (reader.in_pieces && left > 0 && reader.memory[reader.memory_pos] == SegmentMark) {
+      // The start of the next piece: the command reader goes on into it, a
+      // search's polls take in one piece.
+      if (!next_piece || (!wait && reader.piece_polled)) return false;
+      if (!wait) reader.piece_polled = true;
+      ++reader.memory_pos;
+      --left;
+    }
+    if (reader.in_pieces) {
+      const void* mark = std::memchr(reader.memory.data() + reader.memory_pos, SegmentMark, left);
+      if (mark) left = static_cast<std::size_t>(static_cast<const char*>(mark) - (reader.memory.data() + reader.memory_pos));
+      if (mark && left == 0) return true;
+    }
     const int count = static_cast<int>(left < ChunkSize ? left : ChunkSize);
     if (count == 0) {
       reach_end();
@@ -155,18 +171,22 @@ std::string_view text_of(int from, int end) {
 void input_from_descriptor(int fd) {
   reader.fd = fd;
   reader.from_memory = false;
+  reader.in_pieces = false;
   reader.memory = {};
   reset_reader();
 }
 
-void input_from_memory(std::string_view text) {
+void input_from_memory(std::string_view text, bool in_pieces) {
   reader.memory = text;
   reader.memory_pos = 0;
   reader.from_memory = true;
+  reader.in_pieces = in_pieces;
+  reader.piece_polled = false;
   reset_reader();
 }
 
 InputStatus next_input_line(std::string_view& line) {
+  reader.piece_polled = false;
   for (;;) {
     const int end = line_end(reader.head);
     if (end >= 0) {
@@ -190,7 +210,7 @@ InputStatus next_input_line(std::string_view& line) {
 
 bool input_line_waiting() {
   while (!reader.at_end && line_end(reader.head) < 0)
-    if (!fill(reader.from_memory)) break;
+    if (!fill(reader.from_memory, !reader.in_pieces)) break;
   return reader.at_end || line_end(reader.head) >= 0;
 }
 
@@ -199,7 +219,7 @@ long long input_bytes_taken() { return reader.taken; }
 SearchStop end_of_input_stop = SearchStop::None;
 
 SearchStop poll_input() {
-  if (reader.from_memory) return SearchStop::None;
+  if (reader.from_memory && !reader.in_pieces) return SearchStop::None;
   while (fill(false)) {
   }
   for (;;) {

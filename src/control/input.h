@@ -20,8 +20,13 @@ enum class InputStatus { Line, TooLong, End };
 // Where input comes from: a file descriptor (standard input, 0, at start-up)
 // or, for in-process tests, a text that must outlive its reading. A text
 // delivers nothing to the poll: its lines are read only by next_input_line.
+// A text that arrives in pieces is cut at every SegmentMark byte: the command
+// reader takes in a piece when it needs more input, and the polls of a search
+// take in the next piece (one per search, from one command line read to the
+// next), as if it had arrived while the search ran.
+inline constexpr char SegmentMark = '\x01';
 void input_from_descriptor(int fd);
-void input_from_memory(std::string_view text);
+void input_from_memory(std::string_view text, bool in_pieces = false);
 
 // Blocks until the next line and leaves it, without its line end, in `line`
 // (valid until the next call). Lines classified during a search and kept come

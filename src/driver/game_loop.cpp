@@ -30,6 +30,7 @@
 namespace tarvok {
 
 void (*move_observer)(int side, const Move& move) = nullptr;
+void (*before_search)() = nullptr;
 
 void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
 
@@ -188,6 +189,7 @@ void update_moves_to_go() {
 }  // namespace
 
 int search_under_clock() {
+  if (before_search) before_search();
   begin_search_limits(turn_start);
   poll_input_during_search = true;
   const int result = play_style == Style::Strong ? strong_root_search(side_to_move) : root_search(side_to_move);

@@ -102,6 +102,30 @@ TEST(InputReader, PollClassifiesEachLineOnceAndKeepsTheOrder) {
   EXPECT_EQ(read_all(), (std::vector<std::string>{"time 100", "ping 2", "otim 5", "force", "quit"}));
 }
 
+// A text in pieces: the command reader reads the first piece, and each
+// search's polls take in one more, as if it had arrived during that search.
+TEST(InputReader, ATextInPiecesArrivesOnePiecePerSearch) {
+  const std::string text = "go\n\x01?\nping 1\n\x01" "force\n";
+  input_from_memory(text, true);
+  classified.clear();
+  classify_search_input = classify_for_test;
+  std::string_view line;
+  ASSERT_EQ(next_input_line(line), InputStatus::Line);
+  EXPECT_EQ(line, "go");
+  EXPECT_FALSE(input_line_waiting()) << "the next piece has not arrived";
+  EXPECT_EQ(poll_input(), SearchStop::MoveNow) << "? arrives during the search";
+  EXPECT_EQ(poll_input(), SearchStop::None) << "one piece per search";
+  EXPECT_EQ(classified, (std::vector<std::string>{"?", "ping 1"}));
+  ASSERT_EQ(next_input_line(line), InputStatus::Line);
+  EXPECT_EQ(line, "ping 1");
+  EXPECT_EQ(poll_input(), SearchStop::Abandon) << "the next search gets the last piece";
+  ASSERT_EQ(next_input_line(line), InputStatus::Line);
+  EXPECT_EQ(line, "force");
+  EXPECT_EQ(next_input_line(line), InputStatus::End);
+  classify_search_input = nullptr;
+  input_from_descriptor(0);
+}
+
 TEST(InputReader, MemoryTextIsReadButNeverPolled) {
   const std::string text = "go\n?\n";
   input_from_memory(text);

@@ -32,6 +32,8 @@ struct SessionQuit {};
 
 // The checks of the running session (the observer is a plain function pointer).
 std::string* current_failure = nullptr;
+// The bounds every search of the running session keeps.
+SessionLimits current_limits;
 int* current_moves = nullptr;
 // Before an engine turn: the position the search must leave as it found it.
 bool expect_unchanged = false;
@@ -60,6 +62,21 @@ std::string describe(const Move& m) {
 bool same_move(const Move& a, const Move& b) {
   return a.type == b.type && a.slot == b.slot && a.from == b.from && a.to == b.to &&
          a.captured_type == b.captured_type && a.captured_slot == b.captured_slot && a.special == b.special;
+}
+
+// Before every search, also those of a UCI session, which never return to
+// the harness's loop: its depth and time are bounded, an endless search
+// becomes a deep one, and the turn's length and the clock are fixed as the
+// loop fixes them, so that a replay equals the run that found it.
+void bound_search() {
+  if (max_depth > current_limits.depth_cap) max_depth = current_limits.depth_cap;
+  if (interface_clock.depth_limit > current_limits.depth_cap) interface_clock.depth_limit = current_limits.depth_cap;
+  if (time_budget > current_limits.time_budget_cap) time_budget = current_limits.time_budget_cap;
+  interface_clock.infinite = false;
+  interface_clock.remaining_ms = -1;
+  interface_clock.move_time_ms = -1;
+  turn_seconds = 1;
+  turn_ms = 1;
 }
 
 void fail(const std::string& why) {
@@ -143,7 +160,7 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   set_fixed_seed(seed == 0 ? 1 : seed);
 
   const std::string text(input);
-  input_from_memory(text);
+  input_from_memory(text, limits.input_in_pieces);
 
   std::vector<std::string> args{"tarvok"};
   args.insert(args.end(), options.begin(), options.end());
@@ -157,6 +174,8 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   quit_after_search = false;
   perft_command_max_depth = limits.perft_depth_cap;
   move_observer = observe_move;
+  current_limits = limits;
+  before_search = bound_search;
   current_failure = &report.failure;
   current_moves = &report.moves_played;
 
@@ -207,6 +226,7 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   }
 
   move_observer = nullptr;
+  before_search = nullptr;
   current_failure = nullptr;
   current_moves = nullptr;
   quit_action = saved_quit;
@@ -217,8 +237,12 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
 
 SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size) {
   const unsigned mode = size > 0 ? data[0] : 0;
-  const unsigned seed = size > 1 ? data[1] + 1u : 1u;
+  const unsigned second = size > 1 ? data[1] : 0;
+  const unsigned seed = (second & 63u) + 1u;
+  const bool strong = (second & 64u) != 0;
+  const bool uci = (second & 128u) != 0;
   std::vector<std::string> options;
+  if (strong) options.push_back("--style=strong");
   if (mode & 2) options.push_back("-d");
   if (mode & 4) options.push_back("-pW");
   if (mode & 8) options.push_back("-x");
@@ -242,9 +266,10 @@ SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size) {
   } else if (high >= 8) {
     options.push_back("-t1");
   }
-  std::string input = (mode & 1) ? "xboard\n" : "";
+  std::string input = uci ? "uci\n" : (mode & 1) ? "xboard\n" : "";
   if (size > 2) input.append(reinterpret_cast<const char*>(data + 2), size - 2);
   SessionLimits limits;
+  limits.input_in_pieces = true;
   if (high >= 14) limits.depth_cap = 1;  // self-play: hundreds of searches in one session
   return run_session(options, seed, input, limits);
 }

@@ -293,6 +293,21 @@ TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
   }
 }
 
+// xboard opens its analysis window with a placeholder row (depth 0, "#")
+// that it clears only when a second line of depth 1 comes: the analysis
+// starts with two in the strong style.
+TEST(XboardAnalysis, StrongAnalysisStartsWithTwoLinesOfDepthOne) {
+  EngineProcess engine(TARVOK_BINARY, {"--style=strong"});
+  engine.send("xboard\nprotover 2\nnew\npost\nanalyze\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  const auto lines = thinking_after(engine.output(), 0);
+  ASSERT_GE(lines.size(), 2u) << engine.output();
+  EXPECT_EQ(lines[0][0], "1") << engine.output();
+  EXPECT_EQ(lines[1][0], "1") << engine.output();
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
 // Leaving analysis the engine waits, even with its side to move, until go.
 TEST(XboardAnalysis, ExitLeavesTheEngineInForceMode) {
   EngineProcess engine(TARVOK_BINARY, {});

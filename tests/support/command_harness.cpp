@@ -93,7 +93,10 @@ void observe_move(int side, const Move& move) {
     fail("a move is made at ply " + std::to_string(GameState.ply) + ", beyond the game's history");
     return;
   }
-  if (expect_unchanged && without_positional(take_snapshot()) != without_positional(position_before_search)) {
+  // A search that input abandoned leaves the move to the command that
+  // stopped it (setboard, undo, new ...), which may change the position.
+  if (expect_unchanged && stop_request != SearchStop::Abandon &&
+      without_positional(take_snapshot()) != without_positional(position_before_search)) {
     fail("the search did not leave the position as it found it");
     return;
   }

@@ -14,10 +14,9 @@ void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long node
   const int size = static_cast<int>(line.size());
   if (score >= MateShown || score <= -MateShown) {
     std::printf("score mate %d ", score > 0 ? score - MateShown : -(-score - MateShown));
-  } else if (score >= ClassicMate || score <= -ClassicMate) {
-    // The mating line, or the iteration's depth when it is cut short.
-    const int plies = size > 0 ? size : depth;
-    const int moves = (plies + 1) / 2;
+  } else if ((score >= ClassicMate || score <= -ClassicMate) && size > 0 && line_ends_in_mate &&
+             line_ends_in_mate(line)) {
+    const int moves = (size + 1) / 2;
     std::printf("score mate %d ", score > 0 ? moves : -moves);
   } else {
     std::printf("score cp %d ", score);
@@ -35,6 +34,7 @@ void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long node
 }  // namespace
 
 int (*legal_line_length)(std::span<const Move> line) = nullptr;
+bool (*line_ends_in_mate)(std::span<const Move> line) = nullptr;
 
 int uci_move_text(const Move& move, char* text) {
   int n = 0;

@@ -14,8 +14,9 @@ namespace tarvok {
 // console and in centiseconds in xboard mode; `line` holds the moves in the
 // order they are played. Under UCI the same facts as "info depth D score cp S
 // (or mate N) nodes N time MS pv ...": a score of MateShown and more counts
-// the moves to mate above it, and the classic search's flat mate score
-// (ClassicMate) takes the distance from the length of the line.
+// the moves to mate above it. The classic search's flat mate score
+// (ClassicMate) carries no distance: it is a mate counted from the line when
+// the line shown ends in mate, and a centipawn score otherwise.
 void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line);
 
 // Under UCI, how many moves from the start of a thinking line are legal one
@@ -23,6 +24,11 @@ void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, s
 // another branch, and a UCI interface takes such a move for a fault. The UCI
 // front end installs it; without it the whole line is shown.
 extern int (*legal_line_length)(std::span<const Move> line);
+
+// Under UCI, whether the line (all of it legal in turn) ends in a position
+// whose side to move is mated. The UCI front end installs it; without it no
+// line counts as a mate.
+extern bool (*line_ends_in_mate)(std::span<const Move> line);
 
 // The score the classic search gives a forced mate, and the base above which
 // a search shows a mate with its distance (100000 + moves to mate).

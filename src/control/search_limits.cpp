@@ -24,7 +24,7 @@ Millis hard_limit_ms(const InterfaceClock& clock) {
 
 void begin_search_limits(Millis start) {
   const Millis limit = hard_limit_ms(interface_clock);
-  hard_deadline_ms = limit >= NoDeadline ? NoDeadline : start + limit;
+  hard_deadline_ms = limit >= NoDeadline - start ? NoDeadline : start + limit;
   stop_request = SearchStop::None;
   search_stopped = false;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "control/clock.h"
+#include "control/report.h"
 #include "control/input.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
@@ -30,6 +31,7 @@
 namespace tarvok {
 
 void (*move_observer)(int side, const Move& move) = nullptr;
+void (*before_search)() = nullptr;
 
 void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
 
@@ -189,6 +191,7 @@ void update_moves_to_go() {
 }  // namespace
 
 int search_under_clock() {
+  if (before_search) before_search();
   begin_search_limits(turn_start);
   poll_input_during_search = true;
   const int result = play_style == Style::Strong ? strong_root_search(side_to_move) : root_search(side_to_move);
@@ -205,10 +208,26 @@ bool side_has_moves(int side) {
   return list.last >= 0;
 }
 
+// A position in which the game has ended gets one thinking line, its score
+// and what ended it, and nothing is claimed: the analysis waits for the
+// user's next command.
+bool show_finished_position() {
+  bool mated = false;
+  const char* ended = game_end_here(side_to_move, mated);
+  if (!ended) return false;
+  const int mate_score = play_style == Style::Strong ? MateShown : ClassicMate;
+  std::printf("1 %d 0 0 {%s}\n", mated ? -mate_score : 0, ended);
+  return true;
+}
+
 // Analysis: an endless search of the position that plays nothing; a command
 // that arrives stops it and takes effect, and the next turn starts it again.
 void analysis_turn() {
   bool stopped = false;
+  if (show_finished_position()) {
+    read_command(side_to_move, false);
+    return;
+  }
   if (side_has_moves(side_to_move)) {
     if (play_style == Style::Classic && game_phase < 3) prepare_search();
     const Millis saved_budget = time_budget;
@@ -220,6 +239,7 @@ void analysis_turn() {
     search_go = 1;
     const Move saved_move = chosen_move;
     search_under_clock();
+    if (quit_after_search) quit_engine();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;
     time_budget = saved_budget;
@@ -249,7 +269,9 @@ void play_turn() {
     if (play_style == Style::Classic && game_phase < 3) prepare_search();
     search_go = 1;
     update_moves_to_go();
-    if (search_under_clock() != 0) {
+    const int status = search_under_clock();
+    if (quit_after_search) quit_engine();  // without a move
+    if (status != 0) {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);
@@ -296,7 +318,8 @@ void play_turn() {
   StateHistory[p] = GameState;
   make_move(side_to_move, chosen_move);
   if (show_board) print_board();
-  check_game_end(side_to_move);
+  // Analysis claims nothing: its next turn shows how the game stands.
+  if (!analysis_mode) check_game_end(side_to_move);
   if (GameState.ply >= MaxGamePly && !game_over) end_game_at_history_limit();
   side_to_move = side_to_move == White ? Black : White;
 }

@@ -21,8 +21,8 @@ std::string_view first_word(std::string_view line) {
   return line.substr(begin, end - begin);
 }
 
-constexpr std::array<std::string_view, 9> StoppingCommands{"quit", "new",  "force", "result", "setboard",
-                                                           "undo", "remove", "white", "black"};
+constexpr std::array<std::string_view, 8> StoppingCommands{"new",  "force",  "result", "setboard",
+                                                           "undo", "remove", "white",  "black"};
 
 }  // namespace
 
@@ -35,6 +35,11 @@ void report_analysis_status() {
 LineVerdict xboard_search_input(std::string_view line) {
   const std::string_view word = first_word(line);
   if (word.empty()) return {true, SearchStop::None};
+  // quit ends the engine from any state, whatever waits before it.
+  if (word == "quit") {
+    quit_after_search = true;
+    return {false, SearchStop::Abandon};
+  }
   if (analysis_mode) {
     if (word == ".") {
       report_analysis_status();

@@ -9,9 +9,9 @@
 
 namespace tarvok {
 
-// `?` plays the best move so far; quit, new, force, result, setboard, undo,
-// remove, white and black stop the search without a move and then take
-// effect; in analysis `.` is answered at once and every other command stops
+// quit ends the engine as soon as the search has unwound; `?` plays the best
+// move so far; new, force, result, setboard, undo, remove, white and black
+// stop the search without a move and then take effect; in analysis `.` is answered at once and every other command stops
 // the search so that it takes effect (the analysis then starts again).
 // Everything else waits, in order, until the search is over.
 LineVerdict xboard_search_input(std::string_view line);

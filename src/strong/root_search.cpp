@@ -85,6 +85,12 @@ RootResult search_root(int side, MoveList& root, int depth) {
         result.best = m;
         result.improved = true;
         update_line(0, m);
+        // xboard opens its analysis window with a placeholder row ("0 #")
+        // that it clears only on a second line of depth 1: the first root
+        // move's line is that one, before the iteration's own.
+        if (i == 0 && depth == 1 && analysis_mode && xboard_mode && show_stats)
+          print_thinking_line(1, score, now_ms() - search_progress.start_ms, Control.nodes, PrincipalLine[0].data(),
+                              PrincipalLength[0]);
       }
     }
   }

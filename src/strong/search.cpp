@@ -66,6 +66,16 @@ bool has_long_range_piece(int side) {
 
 bool king_attacked(int side) { return square_attacked(side, PieceList[side][0]) != 0; }
 
+// A side in check without a legal move is mated, even on the move that
+// reaches the fifty-move limit: the mate ends the game first.
+bool mated_here(int side, bool in_check) {
+  if (!in_check) return false;
+  MoveList list;
+  list.last = -1;
+  generate_moves_unsorted(side, list, GeneratorContext{PieceList[side][0], true, 0, -1});
+  return list.last < 0;
+}
+
 // Passing the move: the other side moves in the same position. Repetitions are
 // not looked for across it.
 void make_null_move() {
@@ -76,6 +86,22 @@ void make_null_move() {
   StateHistory[GameState.ply] = GameState;
   KeyHistory[GameState.ply] = key ^ state_key(GameState);
 }
+
+// A side with more pieces beyond its first set than pawns have gone: no game
+// reaches that, and a board crowded with Queens makes the exchanges all over
+// it endless.
+bool has_more_promoted_than_missing_pawns(int side) {
+  std::array<int, 7> of_type{};
+  for (int square : PieceList[side])
+    if (square >= 0) ++of_type[Board[square].type];
+  const auto beyond = [&](int type, int first_set) { return of_type[type] > first_set ? of_type[type] - first_set : 0; };
+  const int promoted = beyond(Queen, 1) + beyond(Rook, 2) + beyond(Bishop, 2) + beyond(Mann, 2);
+  return promoted > 8 - of_type[Pawn];
+}
+
+// How far below the horizon quiescence on a crowded board tries every
+// capture; below that only recaptures on the square of the last one.
+constexpr int CrowdedQuiescencePlies = 2;
 
 // Room in the history for the moves below a node.
 bool history_full() { return GameState.ply >= HistorySize - 2; }
@@ -90,6 +116,7 @@ void start_search(bool limited, Millis stop_at) {
   Control = SearchControl{};
   Control.limited = limited;
   Control.stop_at = stop_at;
+  Control.crowded = has_more_promoted_than_missing_pawns(White) || has_more_promoted_than_missing_pawns(Black);
   age_table();
   start_ordering_memory();
 }
@@ -125,7 +152,7 @@ void update_line(int ply, const Move& m) {
   PrincipalLength[ply] = below > ply + 1 ? below : ply + 1;
 }
 
-int quiescence(int side, int alpha, int beta, int ply) {
+int quiescence(int side, int alpha, int beta, int ply, int recapture_square) {
   PrincipalLength[ply] = ply;
   count_node();
   if (Control.stopped) return 0;
@@ -140,13 +167,15 @@ int quiescence(int side, int alpha, int beta, int ply) {
   MovePicker picker(side, list);
   int best = stand_pat;
   const int opponent = OpponentOf[side];
+  const bool recaptures_only = Control.crowded && ply > Control.root_depth + CrowdedQuiescencePlies;
   while (const Move* move = picker.next_move()) {
     const Move m = *move;
     // A capture that cannot lift the score to alpha even with a margin is not tried.
     if (m.special < Mann && stand_pat + SeeValue[m.captured_type] + 200 <= alpha) continue;
+    if (recaptures_only && m.to != recapture_square) continue;
     const GameStateBlock saved = GameState;
     make_move(side, m);
-    const int score = -quiescence(opponent, -beta, -alpha, ply + 1);
+    const int score = -quiescence(opponent, -beta, -alpha, ply + 1, m.to);
     unmake_move(side, m);
     GameState = saved;
     if (Control.stopped) return 0;
@@ -164,7 +193,7 @@ int quiescence(int side, int alpha, int beta, int ply) {
 
 int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed) {
   PrincipalLength[ply] = ply;
-  if (drawn_by_rule()) return 0;
+  if (drawn_by_rule()) return mated_here(side, in_check) ? mated_in(ply) : 0;
   if (depth <= 0) return quiescence(side, alpha, beta, ply);
   count_node();
   if (Control.stopped) return 0;

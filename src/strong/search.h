@@ -29,6 +29,7 @@ struct SearchControl {
   bool stopped = false;        // set once the search must unwind
   int root_depth = 0;          // depth of the running iteration
   bool keep_first_iteration = true;  // only the hard deadline and input stop the first iteration
+  bool crowded = false;        // more promoted pieces than pawns have gone: quiescence keeps to recaptures
 };
 extern thread_local constinit SearchControl Control;
 
@@ -47,7 +48,7 @@ void start_helper_search(std::atomic<long long>* published);
 int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed);
 
 // Captures only, from a stand-pat score, skipping captures that lose material.
-int quiescence(int side, int alpha, int beta, int ply);
+int quiescence(int side, int alpha, int beta, int ply, int recapture_square = -1);
 
 // A new game: the table and the ordering memory emptied.
 void clear_strong_tables();

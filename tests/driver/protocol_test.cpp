@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "control/input.h"
 #include "driver/game_loop.h"
 #include "driver/transcript.h"
 #include "movegen/generate.h"
@@ -972,7 +973,7 @@ TEST(InputSession, BadInputIsAnsweredAndHarmsNothing) {
 }
 
 // A long line is one line: no text inside it is ever read as a command. A
-// line beyond the reader's 4096 characters is discarded whole.
+// line beyond the reader's capacity is discarded whole.
 TEST(InputSession, LongLinesAreReadWhole) {
   const Transcript word = run_engine(std::string(1000, 'x') + "\n");
   int errors = 0;
@@ -981,14 +982,15 @@ TEST(InputSession, LongLinesAreReadWhole) {
   EXPECT_EQ(errors, 1) << word.describe();
   EXPECT_TRUE(contains(word.lines(), "Error (unknown command): " + std::string(1000, 'x')));
 
-  for (const int padding : {250, 5000}) {
+  for (const int padding : {250, 5000, InputLineCapacity}) {
     SCOPED_TRACE(padding);
     for (const bool xboard : {false, true}) {
       const Transcript t = run_engine((xboard ? "xboard\n" : "") + std::string("name ") + std::string(padding, 'a') +
                                       " quit\nping 5\n");
       EXPECT_TRUE(contains(t.lines(), "pong 5")) << "quit inside a line ended the engine" << t.describe();
-      const bool too_long = contains(t.lines(), "Error (line too long): longer than 4096 characters, ignored");
-      EXPECT_EQ(too_long, padding > 4096 && !xboard) << t.describe();
+      const bool too_long = contains(t.lines(), "Error (line too long): longer than " +
+                                                    std::to_string(InputLineCapacity) + " characters, ignored");
+      EXPECT_EQ(too_long, padding >= InputLineCapacity && !xboard) << t.describe();
     }
   }
 }

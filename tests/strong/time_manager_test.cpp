@@ -1,6 +1,8 @@
 // The strong style's time plan from the interface's clock.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "strong/time_manager.h"
@@ -42,6 +44,9 @@ struct ClockCase {
 TEST_F(TimePlanTest, TheMaximumStaysWellInsideTheClock) {
   const ClockCase cases[] = {
       {60000, 0, 40}, {60000, 0, 1}, {3000, 0, 2}, {120000, 1000, 0}, {500, 1000, 0}, {40, 0, 5}, {0, 0, 0},
+      // Clocks no game has, which an interface may still send: the plan saturates.
+      {1000, std::numeric_limits<Millis>::max(), 0}, {std::numeric_limits<Millis>::max() / 2, 0, 0},
+      {std::numeric_limits<Millis>::max(), std::numeric_limits<Millis>::max(), 1},
   };
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.remaining << " ms + " << c.increment << ", " << c.moves_to_go << " to go");
@@ -52,7 +57,7 @@ TEST_F(TimePlanTest, TheMaximumStaysWellInsideTheClock) {
     ASSERT_TRUE(plan.limited);
     EXPECT_GE(plan.optimum, 0);
     EXPECT_LE(plan.optimum, plan.maximum);
-    EXPECT_LE(plan.maximum, c.remaining * 4 / 5);
+    EXPECT_LE(plan.maximum, c.remaining / 5 * 4 + c.remaining % 5 * 4 / 5);
   }
 }
 

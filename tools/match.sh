@@ -15,7 +15,7 @@
 #   --opponent       fairymax (default; started with address randomisation off,
 #                    as it crashes on start-up otherwise), sjaakii,
 #                    fairy-stockfish (UCI, variant knightmate), or the path of
-#                    another xboard engine, e.g. /work/bin/tarvok-baseline
+#                    another xboard engine, e.g. an older build of Tarvok
 #   --games N        games to play, colours alternating (default 10)
 #   --tc TC          cutechess-cli time control: 40/60 (40 moves in 60 s),
 #                    120+1 (2 minutes + 1 s a move), 1+0.1 ... (default 40/60)
@@ -34,8 +34,7 @@
 #                    in the log (large)
 #   --out DIR        where match.pgn, cutechess.log and summary.txt go
 #                    (default build/match/DATE-TIME-OPPONENT)
-#   --cutechess PATH the cutechess-cli binary (default: /work/bin/cutechess-cli,
-#                    else the one on PATH)
+#   --cutechess PATH the cutechess-cli binary (default: the one on PATH)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -74,7 +73,7 @@ while [ $# -gt 0 ]; do
     --debug) debug=1; shift ;;
     --out) out="$2"; shift 2 ;;
     --cutechess) cutechess="$2"; shift 2 ;;
-    -h|--help) sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,38p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "match: unknown argument $1 (--help lists the options)" >&2; exit 2 ;;
   esac
 done
@@ -92,10 +91,7 @@ for p in "$proto" ${opponent_proto:+"$opponent_proto"}; do
   case "$p" in xboard|uci) ;; *) fail "the protocol is xboard or uci, not $p" ;; esac
 done
 
-if [ -z "$cutechess" ]; then
-  if [ -x /work/bin/cutechess-cli ]; then cutechess=/work/bin/cutechess-cli
-  else cutechess="$(command -v cutechess-cli || true)"; fi
-fi
+if [ -z "$cutechess" ]; then cutechess="$(command -v cutechess-cli || true)"; fi
 [ -n "$cutechess" ] && [ -x "$cutechess" ] || fail "no cutechess-cli (build it from github:cutechess/cutechess, target cli, and pass --cutechess PATH)"
 
 if [ ! -x "$engine" ]; then

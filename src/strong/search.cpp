@@ -104,28 +104,56 @@ void update_line(int ply, const Move& m) {
   PrincipalLength[ply] = below > ply + 1 ? below : ply + 1;
 }
 
-int quiescence(int side, int alpha, int beta, int ply) {
+int quiescence(int side, int alpha, int beta, int ply, bool in_check) {
   PrincipalLength[ply] = ply;
   count_node();
   if (Control.stopped) return 0;
-  const int stand_pat = evaluate(side);
-  if (ply >= MaxPly || history_full()) return stand_pat;
-  if (stand_pat >= beta) return stand_pat;
-  if (stand_pat > alpha) alpha = stand_pat;
+  if (ply >= MaxPly || history_full()) return in_check ? 0 : evaluate(side);
+
+  // The table cuts quiescence nodes too: captures sequences transpose often.
+  const bool pv_node = beta - alpha > 1;
+  const std::uint64_t key = position_key(side);
+  const TableEntry* entry = probe_table(key);
+  PackedMove table_move = NoPackedMove;
+  if (entry) {
+    table_move = entry->move;
+    const int stored = score_from_table(entry->score, ply);
+    if (!pv_node && (entry->bound == BoundExact || (entry->bound == BoundLower && stored >= beta) ||
+                     (entry->bound == BoundUpper && stored <= alpha)))
+      return stored;
+  }
+
+  // In check there is no standing pat: every evasion is searched, and none means mate.
+  int stand_pat = -Infinity;
+  if (!in_check) {
+    stand_pat = evaluate(side);
+    if (stand_pat >= beta) return stand_pat;
+    if (stand_pat > alpha) alpha = stand_pat;
+  }
+  const int original_alpha = alpha;
 
   MoveList list;
   list.last = -1;
-  generate_captures_unsorted(side, list);
-  MovePicker picker(side, list);
+  if (in_check) {
+    generate_moves_unsorted(side, list, GeneratorContext{PieceList[side][0], true, 0, -1});
+    if (list.last < 0) return mated_in(ply);
+  } else {
+    generate_captures_unsorted(side, list);
+  }
+  const KillerPair no_killers{};
+  MovePicker picker = in_check ? MovePicker(side, list, table_move, no_killers) : MovePicker(side, list);
   int best = stand_pat;
+  Move best_move{};
+  bool have_best = false;
   const int opponent = OpponentOf[side];
   while (const Move* move = picker.next_move()) {
     const Move m = *move;
     // A capture that cannot lift the score to alpha even with a margin is not tried.
-    if (m.special < Mann && stand_pat + SeeValue[m.captured_type] + 200 <= alpha) continue;
+    if (!in_check && m.special < Mann && stand_pat + SeeValue[m.captured_type] + 200 <= alpha) continue;
     const GameStateBlock saved = GameState;
     make_move(side, m);
-    const int score = -quiescence(opponent, -beta, -alpha, ply + 1);
+    const bool gives_check = king_attacked(opponent);
+    const int score = -quiescence(opponent, -beta, -alpha, ply + 1, gives_check);
     unmake_move(side, m);
     GameState = saved;
     if (Control.stopped) return 0;
@@ -133,18 +161,22 @@ int quiescence(int side, int alpha, int beta, int ply) {
       best = score;
       if (score > alpha) {
         alpha = score;
+        best_move = m;
+        have_best = true;
         update_line(ply, m);
         if (score >= beta) break;
       }
     }
   }
+  const Bound bound = best >= beta ? BoundLower : (best > original_alpha ? BoundExact : BoundUpper);
+  store_table(key, 0, score_to_table(best, ply), bound, have_best ? pack_move(best_move) : NoPackedMove);
   return best;
 }
 
 int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed) {
   PrincipalLength[ply] = ply;
   if (drawn_by_rule()) return 0;
-  if (depth <= 0) return quiescence(side, alpha, beta, ply);
+  if (depth <= 0) return quiescence(side, alpha, beta, ply, in_check);
   count_node();
   if (Control.stopped) return 0;
   if (ply >= MaxPly || history_full()) return evaluate(side);

@@ -33,8 +33,9 @@ void start_search(bool limited, Millis stop_at);
 // `side`'s King is attacked. Returns 0 with Control.stopped set when time ran out.
 int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed);
 
-// Captures only, from a stand-pat score, skipping captures that lose material.
-int quiescence(int side, int alpha, int beta, int ply);
+// Captures only, from a stand-pat score, skipping captures that lose material;
+// every evasion when `in_check`.
+int quiescence(int side, int alpha, int beta, int ply, bool in_check);
 
 // A new game: the table and the ordering memory emptied.
 void clear_strong_tables();

@@ -30,6 +30,8 @@ class MovePicker {
 
   // True for the moves handed out by the killer stage.
   bool from_killer_stage() const { return stage_ == Stage::Killers; }
+  // True for the captures that lose material, handed out last.
+  bool from_bad_capture_stage() const { return stage_ == Stage::BadCaptures; }
 
  private:
   enum class Stage { TableMove, ScoreCaptures, GoodCaptures, Killers, ScoreQuiets, Quiets, BadCaptures, Done };

@@ -13,6 +13,8 @@
 #include "strong/evaluate.h"
 #include "strong/move_picker.h"
 #include "strong/ordering_memory.h"
+#include "strong/pruning.h"
+#include "strong/search_params.h"
 #include "strong/see.h"
 #include "strong/table.h"
 
@@ -29,7 +31,7 @@ struct ReductionTable {
   std::array<std::array<int, 64>, 64> plies{};
   ReductionTable() {
     for (int d = 1; d < 64; ++d)
-      for (int m = 1; m < 64; ++m) plies[d][m] = static_cast<int>(0.5 + std::log(d) * std::log(m) / 2.25);
+      for (int m = 1; m < 64; ++m) plies[d][m] = static_cast<int>(params::ReductionBase + std::log(d) * std::log(m) / params::ReductionDivisor);
   }
 };
 const ReductionTable Reductions;
@@ -63,6 +65,19 @@ void make_null_move() {
   GameState.ep_square = -1;
   GameState.last_irreversible = GameState.ply;
   StateHistory[GameState.ply] = GameState;
+}
+
+// The static score of the nodes on the current line, by ply; NoEval in check.
+constexpr int NoEval = -Infinity - 1;
+thread_local std::array<int, MaxPly + 2> StaticEvals;
+
+// Improving: the static score is above the one of two plies earlier, the side's
+// previous turn. An improving node is pruned less, because its moves more often hold.
+bool is_improving(int ply, int static_eval) {
+  if (static_eval == NoEval) return false;
+  if (ply >= 2 && StaticEvals[ply - 2] != NoEval) return static_eval > StaticEvals[ply - 2];
+  if (ply >= 4 && StaticEvals[ply - 4] != NoEval) return static_eval > StaticEvals[ply - 4];
+  return true;
 }
 
 // Room in the history for the moves below a node.
@@ -149,7 +164,7 @@ int quiescence(int side, int alpha, int beta, int ply, bool in_check) {
   while (const Move* move = picker.next_move()) {
     const Move m = *move;
     // A capture that cannot lift the score to alpha even with a margin is not tried.
-    if (!in_check && m.special < Mann && stand_pat + SeeValue[m.captured_type] + 200 <= alpha) continue;
+    if (!in_check && m.special < Mann && stand_pat + SeeValue[m.captured_type] + params::DeltaMargin <= alpha) continue;
     const GameStateBlock saved = GameState;
     make_move(side, m);
     const bool gives_check = king_attacked(opponent);
@@ -190,17 +205,36 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   const std::uint64_t key = position_key(side);
   const TableEntry* entry = probe_table(key);
   PackedMove table_move = NoPackedMove;
+  int table_score = 0;
   if (entry) {
     table_move = entry->move;
-    const int stored = score_from_table(entry->score, ply);
+    table_score = score_from_table(entry->score, ply);
     if (!pv_node && entry->depth >= depth &&
-        (entry->bound == BoundExact || (entry->bound == BoundLower && stored >= beta) ||
-         (entry->bound == BoundUpper && stored <= alpha)))
-      return stored;
+        (entry->bound == BoundExact || (entry->bound == BoundLower && table_score >= beta) ||
+         (entry->bound == BoundUpper && table_score <= alpha)))
+      return table_score;
   }
 
   const int opponent = OpponentOf[side];
-  const int static_eval = in_check ? -Infinity : evaluate(side);
+  const int static_eval = in_check ? NoEval : evaluate(side);
+  StaticEvals[ply] = static_eval;
+  // The table's bound, where it is tighter, is a better guess of the score than the static one.
+  int eval = static_eval;
+  if (!in_check && entry && !is_mate_score(table_score) &&
+      ((entry->bound == BoundLower && table_score > eval) || (entry->bound == BoundUpper && table_score < eval)))
+    eval = table_score;
+  const bool improving = is_improving(ply, static_eval);
+
+  if (!pv_node && !in_check) {
+    if (depth <= params::ReverseFutilityDepth && eval - reverse_futility_margin(depth, improving) >= beta &&
+        eval < MateBound)
+      return eval;
+    if (depth <= params::RazorDepth && eval + razor_margin(depth) < alpha && alpha > -MateBound) {
+      const int score = quiescence(side, alpha - 1, alpha, ply, false);
+      if (Control.stopped) return 0;
+      if (score < alpha) return score;
+    }
+  }
 
   // Null move: if passing still holds beta, a real move will too.
   if (null_allowed && !pv_node && !in_check && depth >= 2 && static_eval >= beta && !is_mate_score(beta) &&
@@ -209,6 +243,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     const int null_depth = depth - 1 - reduction;
     const GameStateBlock saved = GameState;
     make_null_move();
+    StaticEvals[ply + 1] = NoEval;
     const int score = -alpha_beta(opponent, null_depth, -beta, -beta + 1, ply + 1, false, false);
     GameState = saved;
     if (Control.stopped) return 0;
@@ -228,28 +263,57 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   int move_number = 0;
   std::array<Move, 64> quiets_tried;
   int quiet_count = 0;
+  bool skip_quiets = false;
 
   while (const Move* move = picker.next_move()) {
     const Move m = *move;
-    ++move_number;
     const bool quiet = !is_tactical(m);
+    if (quiet && skip_quiets) continue;
+    ++move_number;
     const bool killer = picker.from_killer_stage();
+    int reduction = 0;
+    if (depth >= 3 && move_number > 3 && quiet && !killer && !in_check) {
+      reduction = late_move_reduction(depth, move_number);
+      if (pv_node) --reduction;
+      if (reduction < 0) reduction = 0;
+    }
+
+    // Moves that are unlikely to matter at low depth, once a line that avoids mate is in hand.
+    const int reduced_depth = depth - 1 - reduction;
+    if (best > -MateBound && !in_check) {
+      if (quiet) {
+        if (depth <= params::LateMoveDepth && move_number > late_move_count(depth, improving)) {
+          skip_quiets = true;
+          continue;
+        }
+        if (reduced_depth <= params::SeeQuietDepth &&
+            static_exchange(side, m) < -params::SeeQuietMargin * reduced_depth * reduced_depth)
+          continue;
+      } else if (depth <= params::SeeCaptureDepth && picker.from_bad_capture_stage() &&
+                 static_exchange(side, m) < -params::SeeCaptureMargin * depth) {
+        continue;
+      }
+    }
+
     const GameStateBlock saved = GameState;
     make_move(side, m);
     const bool gives_check = king_attacked(opponent);
+    // A quiet move that gives no check and cannot lift the static score to alpha.
+    if (quiet && !gives_check && !in_check && best > -MateBound && reduced_depth <= params::FutilityDepth &&
+        static_eval + futility_margin(reduced_depth) <= alpha) {
+      unmake_move(side, m);
+      GameState = saved;
+      continue;
+    }
     // A move that gives check is searched one ply deeper.
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
+    if (gives_check) reduction = 0;
+    if (reduction > new_depth - 1) reduction = new_depth - 1;
+    if (reduction < 0) reduction = 0;
     int score;
     if (move_number == 1) {
       score = -alpha_beta(opponent, new_depth, -beta, -alpha, ply + 1, gives_check, true);
     } else {
-      int reduction = 0;
-      if (depth >= 3 && move_number > 3 && quiet && !killer && !in_check && !gives_check) {
-        reduction = late_move_reduction(depth, move_number);
-        if (pv_node) --reduction;
-        if (reduction < 0) reduction = 0;
-        if (reduction > new_depth - 1) reduction = new_depth - 1;
-      }
       score = -alpha_beta(opponent, new_depth - reduction, -alpha - 1, -alpha, ply + 1, gives_check, true);
       if (score > alpha && reduction > 0)
         score = -alpha_beta(opponent, new_depth, -alpha - 1, -alpha, ply + 1, gives_check, true);
@@ -281,6 +345,8 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     if (quiet && quiet_count < static_cast<int>(quiets_tried.size())) quiets_tried[quiet_count++] = m;
   }
 
+  // Every move was pruned: the node is no better than its static score says.
+  if (best == -Infinity) best = alpha;
   const Bound bound = best >= beta ? BoundLower : (best > original_alpha ? BoundExact : BoundUpper);
   store_table(key, depth, score_to_table(best, ply), bound, have_best ? pack_move(best_move) : NoPackedMove);
   return best;

@@ -1,0 +1,42 @@
+// The strong search's constants in one place: margins in centipawns, depths in plies.
+// Each was set by self-play under cutechess-cli; docs/strong-tests.md keeps the results.
+#pragma once
+
+namespace tarvok::strong::params {
+
+// --- quiescence -------------------------------------------------------------------
+// A capture that cannot lift the standing pat to alpha even with this margin is not tried.
+inline constexpr int DeltaMargin = 200;
+
+// --- pruning before the moves ------------------------------------------------------
+// Reverse futility: a static score this far above beta at low depth stands.
+inline constexpr int ReverseFutilityDepth = 8;
+inline constexpr int ReverseFutilityMargin = 90;  // per ply, one ply less when improving
+
+// Razoring: a static score this far below alpha drops into quiescence.
+inline constexpr int RazorDepth = 4;
+inline constexpr int RazorBase = 350;
+inline constexpr int RazorPerDepthSquared = 250;
+
+// --- pruning of single moves -----------------------------------------------------------
+// Late-move pruning: past (LateMoveBase + depth^2) / (2 - improving) moves, quiet moves are skipped.
+inline constexpr int LateMoveDepth = 8;
+inline constexpr int LateMoveBase = 3;
+
+// Futility: a quiet move whose static score plus this margin stays below alpha is skipped.
+inline constexpr int FutilityDepth = 8;
+inline constexpr int FutilityBase = 120;
+inline constexpr int FutilityPerDepth = 120;
+
+// Static exchange: quiet moves losing more than this times the depth squared,
+// captures losing more than this times the depth, are skipped.
+inline constexpr int SeeQuietDepth = 8;
+inline constexpr int SeeQuietMargin = 30;
+inline constexpr int SeeCaptureDepth = 8;
+inline constexpr int SeeCaptureMargin = 100;
+
+// --- late-move reductions ----------------------------------------------------------
+inline constexpr double ReductionBase = 0.5;
+inline constexpr double ReductionDivisor = 2.25;
+
+}  // namespace tarvok::strong::params

@@ -10,7 +10,8 @@
 #   tools/sprt.sh --new REF|PATH [--base REF|PATH] [--elo0 E0] [--elo1 E1]
 #                 [--alpha A] [--beta B] [--tc TC] [--rounds N]
 #                 [--concurrency N] [--openings FILE] [--args "ARGS"]
-#                 [--margin MS] [--out DIR] [--cutechess PATH]
+#                 [--margin MS] [--no-adjudication] [--out DIR]
+#                 [--cutechess PATH]
 #
 #   --new, --base    a git ref (commit, branch, tag) of this repository, built
 #                    in build/sprt/COMMIT (reused when already built), or the
@@ -25,6 +26,10 @@
 #   --concurrency N  games played at once (default 5)
 #   --args "ARGS"    arguments of both engines (default "--style=strong")
 #   --margin MS      milliseconds an engine may overstep its clock (default 0)
+#   --no-adjudication  play every game out; by default a game ends as lost
+#                    once both engines agree for 4 moves that a side is 10
+#                    pawns down (mates included), and as drawn from move 60
+#                    on once both scores stay within 0.1 pawn for 10 moves
 #   --out DIR        where sprt.pgn, cutechess.log and result.txt go
 #                    (default build/sprt/runs/DATE-TIME-NEW-BASE)
 #   --cutechess PATH the cutechess-cli binary (default: the one on PATH)
@@ -43,6 +48,7 @@ concurrency=5
 openings="$root/tools/openings.epd"
 engine_args="--style=strong"
 margin=0
+adjudication=1
 out=""
 cutechess=""
 
@@ -60,9 +66,10 @@ while [ $# -gt 0 ]; do
     --openings) openings="$2"; shift 2 ;;
     --args) engine_args="$2"; shift 2 ;;
     --margin) margin="$2"; shift 2 ;;
+    --no-adjudication) adjudication=""; shift ;;
     --out) out="$2"; shift 2 ;;
     --cutechess) cutechess="$2"; shift 2 ;;
-    -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "sprt: unknown argument $1 (--help lists the options)" >&2; exit 2 ;;
   esac
 done
@@ -144,9 +151,11 @@ args=(-variant knightmate
       -sprt "elo0=$elo0" "elo1=$elo1" "alpha=$alpha" "beta=$beta"
       -games 2 -rounds "$rounds" -concurrency "$concurrency"
       -pgnout "$pgn" -recover -ratinginterval 10)
+[ -z "$adjudication" ] || args+=(-resign movecount=4 score=1000 twosided=true
+                                 -draw movenumber=60 movecount=10 score=10)
 
 echo "sprt: $new_name ($new_bin) against $base_name ($base_bin)"
-echo "sprt: tc=$tc, SPRT elo0=$elo0 elo1=$elo1 alpha=$alpha beta=$beta, at most $rounds game pairs, concurrency $concurrency"
+echo "sprt: tc=$tc${adjudication:+ (adjudicated)}, SPRT elo0=$elo0 elo1=$elo1 alpha=$alpha beta=$beta, at most $rounds game pairs, concurrency $concurrency"
 echo "sprt: load $(cut -d' ' -f1-3 /proc/loadavg); output in $out"
 status=0
 "$cutechess" "${args[@]}" >"$log" 2>&1 &

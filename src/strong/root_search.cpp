@@ -8,6 +8,7 @@
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "strong/histories.h"
 #include "strong/score.h"
 #include "strong/search.h"
 #include "strong/table.h"
@@ -59,6 +60,7 @@ RootResult search_root(int side, MoveList& root, int depth) {
     search_progress.current = m;
     const GameStateBlock saved = GameState;
     make_move(side, m);
+    note_played(0, side, &m);
     const bool gives_check = square_attacked(opponent, PieceList[opponent][0]) != 0;
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
     int score;

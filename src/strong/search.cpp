@@ -11,6 +11,7 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "strong/evaluate.h"
+#include "strong/histories.h"
 #include "strong/move_picker.h"
 #include "strong/ordering_memory.h"
 #include "strong/pruning.h"
@@ -100,6 +101,7 @@ void start_search(bool limited, Millis stop_at) {
 void clear_strong_tables() {
   clear_table();
   clear_ordering_memory();
+  clear_histories();
 }
 
 bool drawn_by_rule() {
@@ -156,7 +158,7 @@ int quiescence(int side, int alpha, int beta, int ply, bool in_check) {
     generate_captures_unsorted(side, list);
   }
   const KillerPair no_killers{};
-  MovePicker picker = in_check ? MovePicker(side, list, table_move, no_killers) : MovePicker(side, list);
+  MovePicker picker = in_check ? MovePicker(side, list, table_move, no_killers, ply) : MovePicker(side, list);
   int best = stand_pat;
   Move best_move{};
   bool have_best = false;
@@ -167,6 +169,7 @@ int quiescence(int side, int alpha, int beta, int ply, bool in_check) {
     if (!in_check && m.special < Mann && stand_pat + SeeValue[m.captured_type] + params::DeltaMargin <= alpha) continue;
     const GameStateBlock saved = GameState;
     make_move(side, m);
+    note_played(ply, side, &m);
     const bool gives_check = king_attacked(opponent);
     const int score = -quiescence(opponent, -beta, -alpha, ply + 1, gives_check);
     unmake_move(side, m);
@@ -243,6 +246,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     const int null_depth = depth - 1 - reduction;
     const GameStateBlock saved = GameState;
     make_null_move();
+    note_played(ply, side, nullptr);
     StaticEvals[ply + 1] = NoEval;
     const int score = -alpha_beta(opponent, null_depth, -beta, -beta + 1, ply + 1, false, false);
     GameState = saved;
@@ -255,7 +259,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   generate_moves_unsorted(side, list, GeneratorContext{PieceList[side][0], in_check, 0, -1});
   if (list.last < 0) return in_check ? mated_in(ply) : 0;
 
-  MovePicker picker(side, list, table_move, Killers[ply]);
+  MovePicker picker(side, list, table_move, Killers[ply], ply);
   const int original_alpha = alpha;
   int best = -Infinity;
   Move best_move{};
@@ -263,7 +267,12 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   int move_number = 0;
   std::array<Move, 64> quiets_tried;
   int quiet_count = 0;
+  std::array<Move, 32> captures_tried;
+  int capture_count = 0;
   bool skip_quiets = false;
+  bool table_move_tactical = false;
+  for (int i = 0; i <= list.last && table_move != NoPackedMove; ++i)
+    if (same_move(table_move, list.moves[i])) table_move_tactical = is_tactical(list.moves[i]);
 
   while (const Move* move = picker.next_move()) {
     const Move m = *move;
@@ -271,10 +280,17 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     if (quiet && skip_quiets) continue;
     ++move_number;
     const bool killer = picker.from_killer_stage();
+    const int history = quiet ? quiet_score(side, m, ply) : 0;
     int reduction = 0;
-    if (depth >= 3 && move_number > 3 && quiet && !killer && !in_check) {
+    if (depth >= 3 && move_number > 3 && quiet && !in_check) {
       reduction = late_move_reduction(depth, move_number);
+      // Less for the lines that matter and the moves that refuted siblings, more
+      // where the side is not improving or the table move is a capture.
       if (pv_node) --reduction;
+      if (killer) --reduction;
+      if (!improving) ++reduction;
+      if (table_move_tactical) ++reduction;
+      reduction -= history / params::ReductionHistoryDivisor;
       if (reduction < 0) reduction = 0;
     }
 
@@ -297,6 +313,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
 
     const GameStateBlock saved = GameState;
     make_move(side, m);
+    note_played(ply, side, &m);
     const bool gives_check = king_attacked(opponent);
     // A quiet move that gives no check and cannot lift the static score to alpha.
     if (quiet && !gives_check && !in_check && best > -MateBound && reduced_depth <= params::FutilityDepth &&
@@ -332,17 +349,21 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
         have_best = true;
         update_line(ply, m);
         if (score >= beta) {
+          // The refutation gains; the moves tried before it lose.
+          const int bonus = history_bonus(depth);
           if (quiet) {
-            const int bonus = depth * depth > 1200 ? 1200 : depth * depth;
-            credit_quiet(side, m, bonus);
-            for (int i = 0; i < quiet_count; ++i) credit_quiet(side, quiets_tried[i], -bonus);
+            credit_quiet_cutoff(side, ply, m, quiets_tried.data(), quiet_count, depth);
             add_killer(ply, m);
+          } else {
+            credit_capture(side, m, bonus);
           }
+          for (int i = 0; i < capture_count; ++i) credit_capture(side, captures_tried[i], -bonus);
           break;
         }
       }
     }
     if (quiet && quiet_count < static_cast<int>(quiets_tried.size())) quiets_tried[quiet_count++] = m;
+    if (!quiet && capture_count < static_cast<int>(captures_tried.size())) captures_tried[capture_count++] = m;
   }
 
   // Every move was pruned: the node is no better than its static score says.

@@ -38,5 +38,14 @@ inline constexpr int SeeCaptureMargin = 100;
 // --- late-move reductions ----------------------------------------------------------
 inline constexpr double ReductionBase = 0.5;
 inline constexpr double ReductionDivisor = 2.25;
+// A quiet move's histories (plain and two continuations, up to three times the
+// history limit) change its reduction by one ply per this much.
+inline constexpr int ReductionHistoryDivisor = 12000;
+
+// --- histories -------------------------------------------------------------------------
+// The step of a history update after a search to depth d: PerDepth * d - Offset, at most Max.
+inline constexpr int HistoryBonusPerDepth = 170;
+inline constexpr int HistoryBonusOffset = 100;
+inline constexpr int HistoryBonusMax = 1500;
 
 }  // namespace tarvok::strong::params

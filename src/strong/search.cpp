@@ -72,6 +72,9 @@ void make_null_move() {
 constexpr int NoEval = -Infinity - 1;
 thread_local std::array<int, MaxPly + 2> StaticEvals;
 
+// The move left out at each ply by a singular-extension search, NoPackedMove when none.
+thread_local std::array<PackedMove, MaxPly + 2> Excluded;
+
 // Improving: the static score is above the one of two plies earlier, the side's
 // previous turn. An improving node is pruned less, because its moves more often hold.
 bool is_improving(int ply, int static_eval) {
@@ -205,16 +208,23 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   if (alpha >= beta) return alpha;
 
   const bool pv_node = beta - alpha > 1;
+  // A search that leaves out the table move (for a singular extension) neither
+  // takes the table's result nor stores its own under the position's key.
+  const PackedMove excluded = Excluded[ply];
   const std::uint64_t key = position_key(side);
   const TableEntry* entry = probe_table(key);
   PackedMove table_move = NoPackedMove;
   int table_score = 0;
+  int table_depth = -128;
+  int table_bound = BoundNone;
   if (entry) {
     table_move = entry->move;
     table_score = score_from_table(entry->score, ply);
-    if (!pv_node && entry->depth >= depth &&
-        (entry->bound == BoundExact || (entry->bound == BoundLower && table_score >= beta) ||
-         (entry->bound == BoundUpper && table_score <= alpha)))
+    table_depth = entry->depth;
+    table_bound = entry->bound;
+    if (!pv_node && excluded == NoPackedMove && table_depth >= depth &&
+        (table_bound == BoundExact || (table_bound == BoundLower && table_score >= beta) ||
+         (table_bound == BoundUpper && table_score <= alpha)))
       return table_score;
   }
 
@@ -224,11 +234,11 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   // The table's bound, where it is tighter, is a better guess of the score than the static one.
   int eval = static_eval;
   if (!in_check && entry && !is_mate_score(table_score) &&
-      ((entry->bound == BoundLower && table_score > eval) || (entry->bound == BoundUpper && table_score < eval)))
+      ((table_bound == BoundLower && table_score > eval) || (table_bound == BoundUpper && table_score < eval)))
     eval = table_score;
   const bool improving = is_improving(ply, static_eval);
 
-  if (!pv_node && !in_check) {
+  if (!pv_node && !in_check && excluded == NoPackedMove) {
     if (depth <= params::ReverseFutilityDepth && eval - reverse_futility_margin(depth, improving) >= beta &&
         eval < MateBound)
       return eval;
@@ -240,7 +250,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   }
 
   // Null move: if passing still holds beta, a real move will too.
-  if (null_allowed && !pv_node && !in_check && depth >= 2 && static_eval >= beta && !is_mate_score(beta) &&
+  if (null_allowed && !pv_node && !in_check && excluded == NoPackedMove && depth >= 2 && static_eval >= beta && !is_mate_score(beta) &&
       has_long_range_piece(side)) {
     const int reduction = 2 + depth / 4;
     const int null_depth = depth - 1 - reduction;
@@ -253,6 +263,10 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     if (Control.stopped) return 0;
     if (score >= beta) return is_mate_score(score) ? beta : score;
   }
+
+  // Internal iterative reduction: a node without a table move was not searched
+  // before, or its move was lost; a shallower search finds one sooner.
+  if (table_move == NoPackedMove && depth >= params::IirDepth) --depth;
 
   MoveList list;
   list.last = -1;
@@ -276,9 +290,33 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
 
   while (const Move* move = picker.next_move()) {
     const Move m = *move;
+    if (same_move(excluded, m)) continue;
     const bool quiet = !is_tactical(m);
     if (quiet && skip_quiets) continue;
     ++move_number;
+
+    // Singular extension: when every other move falls well short of the table
+    // move's score, the table move is searched deeper. If even without it the
+    // node holds a bound above beta, several moves refute the line (multi-cut);
+    // if the table move alone is not singular but beat beta, it is searched less deep.
+    int extension = 0;
+    if (ply > 0 && depth >= params::SingularDepth && excluded == NoPackedMove && same_move(table_move, m) &&
+        table_depth >= depth - 3 && (table_bound & BoundLower) && !is_mate_score(table_score)) {
+      const int singular_beta = table_score - params::SingularMargin * depth / 8;
+      Excluded[ply] = table_move;
+      const int score = alpha_beta(side, (depth - 1) / 2, singular_beta - 1, singular_beta, ply, in_check, false);
+      Excluded[ply] = NoPackedMove;
+      PrincipalLength[ply] = ply;
+      if (Control.stopped) return 0;
+      if (score < singular_beta) {
+        extension = 1;
+        if (!pv_node && score < singular_beta - params::DoubleExtensionMargin && ply < Control.root_depth) extension = 2;
+      } else if (singular_beta >= beta) {
+        return singular_beta;
+      } else if (table_score >= beta) {
+        extension = -1;
+      }
+    }
     const bool killer = picker.from_killer_stage();
     const int history = quiet ? quiet_score(side, m, ply) : 0;
     int reduction = 0;
@@ -323,7 +361,8 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
       continue;
     }
     // A move that gives check is searched one ply deeper.
-    const int new_depth = depth - 1 + (gives_check ? 1 : 0);
+    if (gives_check && extension < 1) extension = 1;
+    const int new_depth = depth - 1 + extension;
     if (gives_check) reduction = 0;
     if (reduction > new_depth - 1) reduction = new_depth - 1;
     if (reduction < 0) reduction = 0;
@@ -369,7 +408,8 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   // Every move was pruned: the node is no better than its static score says.
   if (best == -Infinity) best = alpha;
   const Bound bound = best >= beta ? BoundLower : (best > original_alpha ? BoundExact : BoundUpper);
-  store_table(key, depth, score_to_table(best, ply), bound, have_best ? pack_move(best_move) : NoPackedMove);
+  if (excluded == NoPackedMove)
+    store_table(key, depth, score_to_table(best, ply), bound, have_best ? pack_move(best_move) : NoPackedMove);
   return best;
 }
 

@@ -35,6 +35,15 @@ inline constexpr int SeeQuietMargin = 30;
 inline constexpr int SeeCaptureDepth = 8;
 inline constexpr int SeeCaptureMargin = 100;
 
+// --- extensions and reductions of a whole node -------------------------------------
+// Singular extensions from this depth; the other moves must fall Margin * depth / 8 short.
+inline constexpr int SingularDepth = 7;
+inline constexpr int SingularMargin = 16;
+// Twice as deep where they fall this much further short (off the principal line).
+inline constexpr int DoubleExtensionMargin = 25;
+// Internal iterative reduction from this depth.
+inline constexpr int IirDepth = 4;
+
 // --- late-move reductions ----------------------------------------------------------
 inline constexpr double ReductionBase = 0.5;
 inline constexpr double ReductionDivisor = 2.25;

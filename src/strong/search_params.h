@@ -73,4 +73,25 @@ inline constexpr int CorrectionMaxWeight = 16;
 inline constexpr int CorrectionWeightScale = 256;
 inline constexpr int CorrectionLimit = 128;
 
+// --- the root ------------------------------------------------------------------------
+// Aspiration windows from this depth: ±Delta around the last score, widened by half
+// on each failure, the whole width once past FullWidth.
+inline constexpr int AspirationDepth = 4;
+inline constexpr int AspirationDelta = 20;
+inline constexpr int AspirationFullWidth = 600;
+
+// --- time ------------------------------------------------------------------------------
+// The share of the optimum the next iteration may start within is scaled by
+// (StabilityBase - StabilityStep * min(stable iterations, StableIterationsMax))
+// * (EffortBase - the best move's share of the nodes)
+// * (1 + min(score drop, ScoreDropMax) / ScoreDropDivisor), within [Min, Max].
+inline constexpr int StableIterationsMax = 6;
+inline constexpr double StabilityBase = 1.4;
+inline constexpr double StabilityStep = 0.1;
+inline constexpr double EffortBase = 1.5;
+inline constexpr int ScoreDropMax = 100;
+inline constexpr double ScoreDropDivisor = 200.0;
+inline constexpr double TimeScaleMin = 0.35;
+inline constexpr double TimeScaleMax = 2.0;
+
 }  // namespace tarvok::strong::params

@@ -279,6 +279,36 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     }
   }
 
+  // ProbCut: a capture whose quiescence and then a much shallower search beat beta
+  // by a margin would, with high probability, beat beta at the full depth too.
+  const int probcut_beta = beta + params::ProbCutMargin;
+  if (!pv_node && !in_check && excluded == NoPackedMove && depth >= params::ProbCutDepth && !is_mate_score(beta) &&
+      !(table_move != NoPackedMove && table_depth >= depth - 3 && table_score < probcut_beta)) {
+    MoveList captures;
+    captures.last = -1;
+    generate_captures_unsorted(side, captures);
+    MovePicker picker(side, captures);
+    while (const Move* move = picker.next_move()) {
+      const Move m = *move;
+      if (static_exchange(side, m) < probcut_beta - static_eval) continue;
+      const GameStateBlock saved = GameState;
+      make_move(side, m);
+      note_played(ply, side, &m);
+      const bool gives_check = king_attacked(opponent);
+      int score = -quiescence(opponent, -probcut_beta, -probcut_beta + 1, ply + 1, gives_check);
+      if (score >= probcut_beta && !Control.stopped)
+        score = -alpha_beta(opponent, depth - params::ProbCutReduction, -probcut_beta, -probcut_beta + 1, ply + 1,
+                            gives_check, true);
+      unmake_move(side, m);
+      GameState = saved;
+      if (Control.stopped) return 0;
+      if (score >= probcut_beta) {
+        store_table(key, depth - params::ProbCutReduction + 1, score_to_table(score, ply), BoundLower, pack_move(m));
+        return score;
+      }
+    }
+  }
+
   // Internal iterative reduction: a node without a table move was not searched
   // before, or its move was lost; a shallower search finds one sooner.
   if (table_move == NoPackedMove && depth >= params::IirDepth) --depth;

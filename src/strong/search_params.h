@@ -27,6 +27,11 @@ inline constexpr int NullEvalDivisor = 200;
 inline constexpr int NullEvalReductionMax = 3;
 inline constexpr int NullVerifyDepth = 12;
 
+// ProbCut: from this depth, a capture that beats beta + Margin at depth - Reduction cuts.
+inline constexpr int ProbCutDepth = 5;
+inline constexpr int ProbCutMargin = 200;
+inline constexpr int ProbCutReduction = 4;
+
 // --- pruning of single moves -----------------------------------------------------------
 // Late-move pruning: past (LateMoveBase + depth^2) / (2 - improving) moves, quiet moves are skipped.
 inline constexpr int LateMoveDepth = 8;

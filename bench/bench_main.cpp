@@ -21,6 +21,7 @@
 #include "bench_positions.h"
 #include "bench_run.h"
 #include "movegen/perft.h"
+#include "strong/thread_pool.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct Options {
   int search_depth = 0;  // 0: the default of the mode
   int startup_runs = 10;
   bool perft = true, search = true, strong = true, startup = true;
+  std::vector<int> thread_counts;  // --threads: the strong style's fixed-depth search on each count
 };
 
 double seconds_since(Clock::time_point start) {
@@ -269,6 +271,42 @@ std::vector<SearchRow> run_strong_searches(const Options& options) {
   return rows;
 }
 
+// The strong style's fixed-depth search of every position with each number of search threads.
+struct ThreadRow {
+  int threads = 1;
+  double seconds = 0;
+  long long nodes = 0;
+};
+
+std::vector<ThreadRow> run_thread_searches(const Options& options) {
+  const int depth = options.search_depth > 0 ? options.search_depth : StrongSearchDepth + 2;
+  std::vector<ThreadRow> rows;
+  for (const int threads : options.thread_counts) {
+    ThreadRow row;
+    row.threads = threads;
+    progress("strong on %s", std::to_string(threads) + " threads, depth " + std::to_string(depth) + " ...\n");
+    for (const SearchPosition& position : SearchPositions) {
+      const int side = load_position(position.fen);
+      tarvok::strong::SearchThreads.set_threads(threads);
+      const SearchResult result = run_search(side, depth, tarvok::Style::Strong);
+      row.seconds += result.seconds;
+      row.nodes += tarvok::strong::LastSearch.nodes;
+    }
+    rows.push_back(row);
+  }
+  tarvok::strong::SearchThreads.set_threads(1);
+  return rows;
+}
+
+void print_thread_table(const std::vector<ThreadRow>& rows, const Options& options) {
+  const int depth = options.search_depth > 0 ? options.search_depth : StrongSearchDepth + 2;
+  std::printf("\nStrong style on several threads: every position to depth %d\n", depth);
+  std::printf("%-8s %9s %12s %12s %9s\n", "threads", "seconds", "nodes", "nodes/s", "speed-up");
+  for (const ThreadRow& r : rows)
+    std::printf("%-8d %9.3f %12lld %12.0f %9.2f\n", r.threads, r.seconds, r.nodes, r.seconds > 0 ? r.nodes / r.seconds : 0,
+                r.seconds > 0 ? rows.front().seconds / r.seconds : 0);
+}
+
 std::string default_engine_path() {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -426,7 +464,8 @@ int usage(const char* why) {
   if (why) std::fprintf(stderr, "tarvok-bench: %s\n", why);
   std::fprintf(stderr,
                "usage: tarvok-bench [--quick] [--csv] [--engine PATH] [--fairy PATH | --no-fairy]\n"
-               "                    [--depth N] [--runs N] [--only perft|search|strong|startup]\n"
+               "                    [--depth N] [--runs N] [--only perft|search|strong|startup|threads]\n"
+               "                    [--threads 1,2,4,8]\n"
                "  --quick        smaller depths (a smoke run of a few seconds)\n"
                "  --csv          print row,metric,value lines instead of the table\n"
                "  --engine PATH  the tarvok binary whose start-up is timed (default: beside this program)\n"
@@ -435,7 +474,8 @@ int usage(const char* why) {
                "  --depth N      search depth of both styles (default %d, %d with --quick;\n"
                "                 strong style %d, %d with --quick)\n"
                "  --runs N       start-up runs (default 10)\n"
-               "  --only PART    run one part alone\n",
+               "  --only PART    run one part alone (threads: the strong search on 1, 2, 4 and 8 threads)\n"
+               "  --threads LIST also time the strong search to a fixed depth on each number of threads\n",
                DefaultFairy, SearchDepth, QuickSearchDepth, StrongSearchDepth, QuickStrongSearchDepth);
   return why ? 2 : 0;
 }
@@ -466,14 +506,25 @@ int main(int argc, char** argv) {
       if (!parse_count(argv[++i], 1, 20, options.search_depth)) return usage("--depth takes 1 to 20");
     } else if (arg == "--runs" && has_value) {
       if (!parse_count(argv[++i], 1, 1000, options.startup_runs)) return usage("--runs takes 1 to 1000");
+    } else if (arg == "--threads" && has_value) {
+      std::string list = argv[++i];
+      for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        int threads = 0;
+        if (!parse_count(list.substr(start, comma - start).c_str(), 1, 256, threads))
+          return usage("--threads takes a list such as 1,2,4,8 (each 1 to 256)");
+        options.thread_counts.push_back(threads);
+        start = comma + 1;
+      }
     } else if (arg == "--only" && has_value) {
       const std::string part = argv[++i];
-      if (part != "perft" && part != "search" && part != "strong" && part != "startup")
-        return usage("--only takes perft, search, strong or startup");
+      if (part != "perft" && part != "search" && part != "strong" && part != "startup" && part != "threads")
+        return usage("--only takes perft, search, strong, startup or threads");
       options.perft = part == "perft";
       options.search = part == "search";
       options.strong = part == "strong";
       options.startup = part == "startup";
+      if (part == "threads" && options.thread_counts.empty()) options.thread_counts = {1, 2, 4, 8};
     } else {
       return usage(("unknown or incomplete option " + arg).c_str());
     }
@@ -491,9 +542,11 @@ int main(int argc, char** argv) {
   if (options.strong) strong_rows = run_strong_searches(options);
   StartupResult startup;
   if (options.startup) startup = run_startup(options);
+  const std::vector<ThreadRow> thread_rows = run_thread_searches(options);
 
   if (options.csv) print_csv(perft_rows, search_rows, strong_rows, startup);
   else print_table(perft_rows, fairy_note, search_rows, strong_rows, startup, options);
+  if (!thread_rows.empty() && !options.csv) print_thread_table(thread_rows, options);
 
   bool failed = options.startup && !startup.ok;
   for (const SearchRow& r : search_rows) failed = failed || !r.result.ok;

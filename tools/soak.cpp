@@ -6,7 +6,8 @@
 // turn; the summary gives game lengths, how the games ended and the longest one.
 //
 //   tarvok-soak [--games N] [--depth D | --depth A-B] [--first-seed S]
-//               [--jobs J] [--no-claims-every K] [--style classic|strong] [--verbose]
+//               [--jobs J] [--no-claims-every K] [--style classic|strong]
+//               [--threads T] [--verbose]
 //
 // Exit status 0 when every game passed every check and ended by a rule of the game.
 #include <sys/wait.h>
@@ -48,6 +49,7 @@ struct Options {
   int jobs = 1;
   int no_claims_every = 10;  // every K-th game runs with -d, so only mate, stalemate and the history limit end it
   bool strong = false;       // the engine plays with --style=strong
+  int threads = 1;           // search threads (the strong style uses them)
   bool verbose = false;
 };
 
@@ -68,7 +70,7 @@ struct GameRecord {
 int usage(const char* why) {
   std::fprintf(stderr,
                "tarvok-soak: %s\nusage: tarvok-soak [--games N] [--depth D|A-B] [--first-seed S] [--jobs J]"
-               " [--no-claims-every K] [--style classic|strong] [--verbose]\n",
+               " [--no-claims-every K] [--style classic|strong] [--threads T] [--verbose]\n",
                why);
   return 2;
 }
@@ -109,7 +111,7 @@ GameRecord play_game(const Options& o, int number) {
   g.claims = !(o.no_claims_every > 0 && number % o.no_claims_every == o.no_claims_every - 1);
 
   const std::vector<std::string> opening = random_opening(rng, g.seed);
-  std::string input = "force\n";
+  std::string input = o.threads > 1 ? "cores " + std::to_string(o.threads) + "\nforce\n" : "force\n";
   for (const std::string& m : opening) {
     input += m + "\n";
     g.opening += (g.opening.empty() ? "" : " ") + m;
@@ -226,6 +228,8 @@ int main(int argc, char** argv) {
       const std::string v = value;
       if (v != "classic" && v != "strong") return usage("--style takes classic or strong");
       o.strong = v == "strong";
+    } else if (a == "--threads") {
+      if (!parse_number(value, 1, 256, o.threads)) return usage("--threads takes 1 to 256");
     } else if (a == "--no-claims-every") {
       if (!parse_number(value, 0, 1000000, o.no_claims_every)) return usage("--no-claims-every takes 0 or more");
     } else {

@@ -11,6 +11,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/engine_options.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
 #include "driver/search_input.h"
@@ -197,9 +198,9 @@ void read_command(int side, bool until_drained) {
       side = White;
       regenerate(list, White);
     } else if (command == "protover") {
-      std::printf(play_style == Style::Strong ? "feature option=\"Style -combo Classic /// *Strong\"\n"
-                                               : "feature option=\"Style -combo *Classic /// Strong\"\n");
+      print_xboard_options();
       std::printf("feature setboard=1 analyze=1\n");
+      std::printf("feature memory=1 smp=1\n");
       std::printf("feature colors=1 myname=\"Tarvok KM 2.6g\"");
       std::printf(" time=1 pause=0 ping=1 sigint=0 sigterm=0");
       std::printf(" name=1 reuse=0 variants=\"knightmate\" done=1\n");
@@ -207,9 +208,24 @@ void read_command(int side, bool until_drained) {
       std::string value = rest_of_line(line, "option");
       value.erase(0, value.find_first_not_of(" \t"));
       value.erase(value.find_last_not_of(" \t") + 1);
-      if (value == "Style=Strong") play_style = Style::Strong;
-      else if (value == "Style=Classic") play_style = Style::Classic;
-      else console_error("unknown option", value.c_str());
+      // NAME=VALUE, or NAME alone for a button.
+      const std::size_t equals = value.find('=');
+      const std::string name = value.substr(0, equals);
+      const std::string setting = equals == std::string::npos ? "" : value.substr(equals + 1);
+      const std::string error = set_engine_option(name, setting);
+      if (error.rfind("no option", 0) == 0) console_error("unknown option", value.c_str());
+      else if (!error.empty()) std::printf("Error (bad value): %s\n", error.c_str());
+    } else if (command == "memory" || command == "cores") {
+      // xboard's table size in MB and number of search threads.
+      int number = 0;
+      if (!read_after_word(line, number)) {
+        std::printf("Error (bad value): %s needs a number\n", command.c_str());
+      } else {
+        const int limit = command == "memory" ? 65536 : 256;
+        const std::string error = set_engine_option(command == "memory" ? "Hash" : "Threads",
+                                                    std::to_string(number < 1 ? 1 : number > limit ? limit : number));
+        if (!error.empty()) std::printf("Error (bad value): %s\n", error.c_str());
+      }
     } else if (command == "force") {
       force_mode = 1;
     } else if (command == "quit") {

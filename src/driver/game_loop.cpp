@@ -11,6 +11,7 @@
 #include "control/style.h"
 #include "driver/board_display.h"
 #include "driver/commands.h"
+#include "driver/engine_options.h"
 #include "driver/game_end.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
@@ -101,6 +102,7 @@ void start_up(int argc, char** argv) {
 
 void reset_engine(unsigned int seed) {
   reset_settings();
+  reset_engine_options();
   set_fixed_seed(seed);
   GameState = GameStateBlock{};
   PieceSquare = PieceSquareTable{};

@@ -13,6 +13,7 @@
 #include "control/settings.h"
 #include "control/style.h"
 #include "driver/commands.h"
+#include "driver/engine_options.h"
 #include "driver/game_loop.h"
 #include "driver/new_game_tables.h"
 #include "eval/prepare.h"
@@ -49,14 +50,6 @@ class Words {
   std::string_view rest_;
 };
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 void info_string(const std::string& text) { std::printf("info string %s\n", text.c_str()); }
 
@@ -388,9 +381,7 @@ void go_command(Words& words) {
 void answer_uci() {
   std::printf("id name Tarvok KM 2.6g\n");
   std::printf("id author Corwent\n");
-  std::printf("option name UCI_Variant type combo default knightmate var knightmate\n");
-  std::printf("option name Style type combo default %s var classic var strong\n",
-              play_style == Style::Strong ? "strong" : "classic");
+  print_uci_options();
   std::printf("uciok\n");
 }
 
@@ -411,16 +402,8 @@ void setoption_command(Words& words) {
     if (!part.empty()) part += ' ';
     part += word;
   }
-  if (same_ignoring_case(name, "UCI_Variant")) {
-    if (!same_ignoring_case(value, "knightmate"))
-      info_string("error: UCI_Variant " + value + ": this engine plays knightmate only; nothing changed");
-  } else if (same_ignoring_case(name, "Style")) {
-    if (same_ignoring_case(value, "classic")) play_style = Style::Classic;
-    else if (same_ignoring_case(value, "strong")) play_style = Style::Strong;
-    else info_string("error: Style is classic or strong, not " + value + "; nothing changed");
-  } else {
-    info_string("error: no option " + name + "; nothing changed");
-  }
+  const std::string error = set_engine_option(name, value);
+  if (!error.empty()) info_string("error: " + error + "; nothing changed");
 }
 
 void uci_command(std::string_view line) {

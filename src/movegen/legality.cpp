@@ -3,7 +3,7 @@
 
 namespace tarvok {
 
-long long DroppedMoves = 0;
+thread_local constinit long long DroppedMoves = 0;
 
 int compare_moves(const Move& a, const Move& b) {
   if (a.captured_type > b.captured_type) return -1;

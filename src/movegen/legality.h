@@ -12,7 +12,7 @@
 namespace tarvok {
 
 // Number of legal moves that did not fit into a full list (they are dropped).
-extern long long DroppedMoves;
+extern thread_local constinit long long DroppedMoves;
 
 // Appends the move, scored from the HistoryTable, when it does not leave the
 // mover's King attacked. The position is unchanged on return.

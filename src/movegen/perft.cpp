@@ -3,11 +3,13 @@
 #include "movegen/generate.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 
 namespace tarvok {
 
 std::uint64_t perft(int color, int depth) {
   if (depth <= 0) return 1;
+  const KeyPause no_key;  // perft never reads the strong style's key
   MoveList list;
   list.last = -1;
   generate_moves(color, list);

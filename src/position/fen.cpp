@@ -9,6 +9,7 @@
 #include "position/new_game.h"
 #include "position/piece_values.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 
 namespace tarvok {
 
@@ -207,8 +208,12 @@ FenResult load_fen(const std::string& fen) {
   // Earlier plies of a loaded position never happened: no key can match them.
   GameStateBlock unknown = g;
   unknown.HashA = -1;
-  for (int p = 0; p < ply; ++p) StateHistory[p] = unknown;
+  for (int p = 0; p < ply; ++p) {
+    StateHistory[p] = unknown;
+    KeyHistory[p] = UnknownKey;
+  }
   StateHistory[ply] = g;
+  refresh_position_key();
   return {true, "", to_move};
 }
 

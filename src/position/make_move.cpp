@@ -3,6 +3,7 @@
 #include "position/new_game.h"
 #include "position/piece_values.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 
 namespace tarvok {
 
@@ -22,6 +23,28 @@ inline int reduce_key(int key) {
   while (key < 0) key += HashModulus;
   return key % HashModulus;
 }
+// The 64-bit key after `move` (GameState already updated, `arrived` the type
+// now on the destination): the old rights and en-passant file out, the pieces'
+// changes, the new rights in.
+PositionKey next_key(int c, const Move& move, PositionKey old_state, int arrived) {
+  const int ply = GameState.ply;
+  if (ply - 1 >= HistorySize) return key_from_scratch();
+  const int o = OpponentOf[c];
+  PositionKey key = KeyHistory[ply - 1] ^ old_state ^ state_key(GameState);
+  key ^= Zobrist.piece[c][move.type][move.from] ^ Zobrist.piece[c][arrived][move.to];
+  if (move.special == -1) {
+    key ^= Zobrist.piece[o][Pawn][move.to - ForwardStep[c]];  // the pawn taken en passant
+  } else if (move.captured_type > 0) {
+    key ^= Zobrist.piece[o][move.captured_type][move.to];
+  }
+  if (move.type == King && (move.to - move.from == 2 || move.from - move.to == 2)) {
+    const int rook_from = move.from < move.to ? move.to + 1 : move.to - 2;
+    const int rook_to = move.from < move.to ? move.from + 1 : move.from - 1;
+    key ^= Zobrist.piece[c][Rook][rook_from] ^ Zobrist.piece[c][Rook][rook_to];
+  }
+  return key;
+}
+
 }  // namespace
 
 void make_move(int c, const Move& move) {
@@ -31,6 +54,8 @@ void make_move(int c, const Move& move) {
   const int from = move.from;
   const int to = move.to;
 
+  // The rights and the en-passant square before the move, for the 64-bit key.
+  const PositionKey old_state = position_key_kept ? state_key(g) : 0;
   g.ply += 1;
   g.material[o] -= PieceValue[Board[to].type];
   Board[to] = Board[from];
@@ -112,7 +137,10 @@ void make_move(int c, const Move& move) {
   g.HashA = reduce_key(g.HashA);
   g.HashB = reduce_key(g.HashB);
   // The history holds HistorySize plies; callers keep the game and the search below it.
-  if (g.ply < HistorySize) StateHistory[g.ply] = g;
+  if (g.ply < HistorySize) {
+    StateHistory[g.ply] = g;
+    if (position_key_kept) KeyHistory[g.ply] = next_key(c, move, old_state, Board[to].type);
+  }
 }
 
 }  // namespace tarvok

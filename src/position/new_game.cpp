@@ -6,6 +6,7 @@
 #include "position/piece_values.h"
 #include "position/position.h"
 #include "position/random.h"
+#include "position/zobrist.h"
 
 namespace tarvok {
 
@@ -78,6 +79,7 @@ void new_game() {
   GameState.ply = 0;
   PieceValue = OpeningPieceValue;
   compute_hash_keys();
+  refresh_position_key();
 }
 
 }  // namespace tarvok

@@ -46,11 +46,13 @@ inline bool operator==(const GameStateBlock& a, const GameStateBlock& b) {
 inline constexpr int HistorySize = 8000;
 inline constexpr int HashModulus = 2000000;
 
-extern std::array<SquareRecord, BoardSize> Board;
-extern std::array<std::array<int, 16>, 3> PieceList;
-extern std::array<std::array<int, 8>, 3> PawnsPerFile;
-extern GameStateBlock GameState;
-extern std::array<GameStateBlock, HistorySize> StateHistory;
+// The position's records are per thread: the game's position is the main
+// thread's, and each search thread works on its own copy of it.
+extern thread_local constinit std::array<SquareRecord, BoardSize> Board;
+extern thread_local constinit std::array<std::array<int, 16>, 3> PieceList;
+extern thread_local constinit std::array<std::array<int, 8>, 3> PawnsPerFile;
+extern thread_local constinit GameStateBlock GameState;
+extern thread_local constinit std::array<GameStateBlock, HistorySize> StateHistory;
 // move_history[p]: the move played from the position whose ply was p.
 extern std::array<Move, HistorySize> move_history;
 extern SquareRecord EmptySquare;

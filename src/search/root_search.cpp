@@ -10,6 +10,7 @@
 #include "movegen/generate.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 #include "search/search.h"
 
 namespace tarvok {
@@ -44,6 +45,7 @@ void print_thinking_line(int depth, int score, Millis elapsed, const PvLine& lin
 }  // namespace
 
 int root_search(int side) {
+  const KeyPause no_key;  // the classic search has keys of its own
   const Millis start = now_ms();
   search_stopped = false;
   PvLine best_line;

@@ -16,7 +16,7 @@ inline constexpr int Slots = 1 << 14;
 inline constexpr int Grain = 256;
 
 // [side][slot]
-thread_local std::array<std::array<std::int32_t, Slots>, 3> Correction;
+thread_local constinit std::array<std::array<std::int32_t, Slots>, 3> Correction{};
 
 constexpr std::uint64_t mix(std::uint64_t x) {
   x ^= x >> 30;

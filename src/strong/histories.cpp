@@ -6,15 +6,15 @@
 
 namespace tarvok::strong {
 
-thread_local std::array<PlayedMove, MaxPly + 2> Played;
+thread_local constinit std::array<PlayedMove, MaxPly + 2> Played{};
 
 namespace {
 
 // [previous piece][previous to]: the history of the moves after that one.
-thread_local std::array<std::array<PieceToHistory, 64>, PieceKinds + 1> ContinuationHistory;
-thread_local std::array<std::array<PackedMove, 64>, PieceKinds + 1> CounterMoves;
+thread_local constinit std::array<std::array<PieceToHistory, 64>, PieceKinds + 1> ContinuationHistory{};
+thread_local constinit std::array<std::array<PackedMove, 64>, PieceKinds + 1> CounterMoves{};
 // [piece][to][victim type]
-thread_local std::array<std::array<std::array<std::int16_t, 7>, 64>, PieceKinds> CaptureHistory;
+thread_local constinit std::array<std::array<std::array<std::int16_t, 7>, 64>, PieceKinds> CaptureHistory{};
 
 // Gravity, as in the plain history: the nearer the limit, the smaller the step.
 void update(std::int16_t& entry, int bonus) {

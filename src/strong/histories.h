@@ -26,7 +26,7 @@ struct PlayedMove {
   int piece = NoPiece;
   int to = 0;  // 64-square numbering
 };
-extern thread_local std::array<PlayedMove, MaxPly + 2> Played;
+extern thread_local constinit std::array<PlayedMove, MaxPly + 2> Played;
 
 // Records the move (or, with `m` null, the passed move) played at `ply`.
 void note_played(int ply, int side, const Move* m);

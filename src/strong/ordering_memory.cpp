@@ -2,8 +2,8 @@
 
 namespace tarvok::strong {
 
-std::array<KillerPair, MaxPly + 1> Killers{};
-std::array<std::array<std::array<int, 64>, 64>, 3> History{};
+thread_local constinit std::array<KillerPair, MaxPly + 1> Killers{};
+thread_local constinit std::array<std::array<std::array<int, 64>, 64>, 3> History{};
 
 void credit_quiet(int side, const Move& m, int bonus) {
   int& entry = History[side][square64(m.from)][square64(m.to)];

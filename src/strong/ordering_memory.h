@@ -1,4 +1,5 @@
-// What the strong search remembers for ordering quiet moves: killer moves by ply and a history by side and squares.
+// What the strong search remembers for ordering quiet moves: killer moves by
+// ply and a history by side and squares, each search thread its own.
 #pragma once
 
 #include <array>
@@ -12,11 +13,11 @@ namespace tarvok::strong {
 
 // Two quiet moves per ply that refuted a sibling position, newest first.
 using KillerPair = std::array<PackedMove, 2>;
-extern std::array<KillerPair, MaxPly + 1> Killers;
+extern thread_local constinit std::array<KillerPair, MaxPly + 1> Killers;
 
 // History[side][from64][to64]: how often the quiet move caused a cutoff lately, with gravity.
 inline constexpr int HistoryLimit = 16384;
-extern std::array<std::array<std::array<int, 64>, 64>, 3> History;
+extern thread_local constinit std::array<std::array<std::array<int, 64>, 64>, 3> History;
 
 inline int history_of(int side, const Move& m) { return History[side][square64(m.from)][square64(m.to)]; }
 

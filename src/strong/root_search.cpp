@@ -8,12 +8,14 @@
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 #include "strong/histories.h"
 #include "strong/score.h"
 #include "strong/search_params.h"
 #include "strong/search.h"
 #include "strong/table.h"
 #include "strong/thinking.h"
+#include "strong/thread_pool.h"
 #include "strong/time_manager.h"
 
 namespace tarvok {
@@ -56,11 +58,14 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
   RootResult result;
   PrincipalLength[0] = 0;
   const int opponent = OpponentOf[side];
-  search_progress.depth = depth;
-  search_progress.moves_searched = 0;
+  const bool main = Control.main_thread;
+  if (main) {
+    search_progress.depth = depth;
+    search_progress.moves_searched = 0;
+  }
   for (int i = 0; i <= root.last; ++i) {
     const Move m = root.moves[i];
-    search_progress.current = m;
+    if (main) search_progress.current = m;
     const long long nodes_before = Control.nodes;
     const GameStateBlock saved = GameState;
     make_move(side, m);
@@ -78,7 +83,7 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
     unmake_move(side, m);
     GameState = saved;
     if (Control.stopped) break;
-    search_progress.moves_searched = i + 1;
+    if (main) search_progress.moves_searched = i + 1;
     if (score > result.score) {
       result.score = score;
       if (score > alpha) {
@@ -133,9 +138,51 @@ int depth_limit() {
   return std::clamp(max_depth, 1, MaxIterationDepth);
 }
 
+// The root moves of `side`, the table's move from an earlier search first.
+void generate_root(int side, MoveList& root) {
+  root.last = -1;
+  generate_moves(side, root);
+  TableEntry entry;
+  if (root.last < 0 || !probe_table(position_key(side), entry)) return;
+  for (int i = 0; i <= root.last; ++i) {
+    if (same_move(entry.move, root.moves[i])) {
+      move_to_front(root, i);
+      break;
+    }
+  }
+}
+
+long long total_nodes() { return Control.nodes + SearchThreads.helper_nodes(); }
+
 }  // namespace
 
-void strong_new_game() { clear_strong_tables(); }
+void strong_new_game() {
+  clear_strong_tables();
+  SearchThreads.forget();
+}
+
+namespace strong {
+
+void helper_search(int side, int depth_limit, int index) {
+  MoveList root;
+  generate_root(side, root);
+  if (root.last < 0) return;
+  // Half of the helpers start one ply deeper, so that the threads spread over two depths.
+  Move best_move = root.moves[0];
+  int previous_score = 0;
+  for (int depth = 1 + (index & 1); depth <= depth_limit; ++depth) {
+    if (HelpersStop.load(std::memory_order_relaxed)) return;
+    Control.root_depth = depth;
+    const RootResult result = search_iteration(side, root, depth, previous_score, best_move);
+    if (Control.stopped) return;
+    if (result.improved) best_move = result.best;
+    const int best = find_move(root, best_move);
+    if (best > 0) move_to_front(root, best);
+    previous_score = result.score;
+  }
+}
+
+}  // namespace strong
 
 int strong_root_search(int side) {
   const Millis start = now_ms();
@@ -143,26 +190,18 @@ int strong_root_search(int side) {
   start_search(plan.limited, stop_time(plan, start));
 
   MoveList root;
-  root.last = -1;
-  generate_moves(side, root);
+  generate_root(side, root);
   if (game_over || root.last < 0) return 1;
   search_progress = SearchProgress{start, 1, root.last + 1, 0, Move{}};
-
-  // The table's move from an earlier search first.
-  if (const TableEntry* entry = probe_table(position_key(side))) {
-    for (int i = 0; i <= root.last; ++i) {
-      if (same_move(entry->move, root.moves[i])) {
-        move_to_front(root, i);
-        break;
-      }
-    }
-  }
 
   LastSearch = SearchSummary{};
   Move best_move = root.moves[0];
   const int last_depth = depth_limit();
   int previous_score = 0;
   int stable_iterations = 0;
+  // With only one legal move under a clock there is nothing for the helpers to do.
+  const bool helpers = !(plan.limited && root.last == 0);
+  if (helpers) SearchThreads.start(side, last_depth);
   for (int depth = 1; depth <= last_depth; ++depth) {
     Control.root_depth = depth;
     const long long nodes_before = Control.nodes;
@@ -173,10 +212,10 @@ int strong_root_search(int side) {
     if (index > 0) move_to_front(root, index);
     if (Control.stopped) break;
 
-    LastSearch = {depth, result.score, Control.nodes};
+    const long long nodes = total_nodes();
+    LastSearch = {depth, result.score, nodes};
     const Millis elapsed = now_ms() - start;
-    if (show_stats)
-      print_thinking_line(depth, result.score, elapsed, Control.nodes, PrincipalLine[0].data(), PrincipalLength[0]);
+    if (show_stats) print_thinking_line(depth, result.score, elapsed, nodes, PrincipalLine[0].data(), PrincipalLength[0]);
 
     stable_iterations = best_move == previous_best ? stable_iterations + 1 : 0;
     const long long iteration_nodes = Control.nodes - nodes_before;
@@ -190,6 +229,7 @@ int strong_root_search(int side) {
     if (result.score >= MateBound && depth >= MateScore - result.score) break;
   }
 
+  if (helpers) SearchThreads.stop();
   if (stop_request == SearchStop::Abandon) return 1;  // input asked for no move
   chosen_move = best_move;
   return 0;

@@ -10,6 +10,7 @@
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 #include "strong/correction.h"
 #include "strong/evaluate.h"
 #include "strong/histories.h"
@@ -19,12 +20,14 @@
 #include "strong/search_params.h"
 #include "strong/see.h"
 #include "strong/table.h"
+#include "strong/thread_pool.h"
 
 namespace tarvok::strong {
 
-std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine{};
-std::array<int, MaxPly + 1> PrincipalLength{};
-SearchControl Control;
+thread_local constinit std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine{};
+thread_local constinit std::array<int, MaxPly + 1> PrincipalLength{};
+thread_local constinit SearchControl Control{};
+std::atomic<bool> HelpersStop{false};
 
 namespace {
 
@@ -38,9 +41,16 @@ struct ReductionTable {
 };
 const ReductionTable Reductions;
 
-// The turn counter that the driver prints stops at the int limit.
+// Only the main thread reads the input and the clock; a helper stops when the
+// main thread says so. The turn counter that the driver prints stops at the int limit.
 void count_node() {
   ++Control.nodes;
+  if (!Control.main_thread) {
+    if ((Control.nodes & 1023) != 0) return;
+    Control.published_nodes->store(Control.nodes, std::memory_order_relaxed);
+    if (HelpersStop.load(std::memory_order_relaxed)) Control.stopped = true;
+    return;
+  }
   if (node_count < INT_MAX) ++node_count;
   if ((Control.nodes & 2047) != 0) return;
   if (search_must_stop()) Control.stopped = true;
@@ -63,18 +73,20 @@ bool king_attacked(int side) { return square_attacked(side, PieceList[side][0]) 
 // Passing the move: the other side moves in the same position. Repetitions are
 // not looked for across it.
 void make_null_move() {
+  const PositionKey key = KeyHistory[GameState.ply] ^ state_key(GameState);
   ++GameState.ply;
   GameState.ep_square = -1;
   GameState.last_irreversible = GameState.ply;
   StateHistory[GameState.ply] = GameState;
+  KeyHistory[GameState.ply] = key ^ state_key(GameState);
 }
 
 // The static score of the nodes on the current line, by ply; NoEval in check.
 constexpr int NoEval = -Infinity - 1;
-thread_local std::array<int, MaxPly + 2> StaticEvals;
+thread_local constinit std::array<int, MaxPly + 2> StaticEvals{};
 
 // The move left out at each ply by a singular-extension search, NoPackedMove when none.
-thread_local std::array<PackedMove, MaxPly + 2> Excluded;
+thread_local constinit std::array<PackedMove, MaxPly + 2> Excluded{};
 
 // Improving: the static score is above the one of two plies earlier, the side's
 // previous turn. An improving node is pruned less, because its moves more often hold.
@@ -102,8 +114,15 @@ void start_search(bool limited, Millis stop_at) {
   start_ordering_memory();
 }
 
+void start_helper_search(std::atomic<long long>* published) {
+  Control = SearchControl{};
+  Control.main_thread = false;
+  Control.published_nodes = published;
+  start_ordering_memory();
+}
+
 void clear_strong_tables() {
-  clear_table();
+  clear_table(SearchThreads.threads());
   clear_ordering_memory();
   clear_histories();
   clear_correction();
@@ -112,9 +131,11 @@ void clear_strong_tables() {
 bool drawn_by_rule() {
   const int ply = GameState.ply;
   if (ply - GameState.last_irreversible >= 100) return true;
+  if (ply >= HistorySize) return false;
+  // Positions two, four, ... plies back have the same side to move.
+  const PositionKey key = KeyHistory[ply];
   for (int p = ply - 2; p >= GameState.last_irreversible && p >= 0; p -= 2) {
-    if (p >= HistorySize) continue;
-    if (StateHistory[p].HashA == GameState.HashA && StateHistory[p].HashB == GameState.HashB) return true;
+    if (KeyHistory[p] == key) return true;
   }
   return false;
 }
@@ -135,13 +156,13 @@ int quiescence(int side, int alpha, int beta, int ply, bool in_check) {
   // The table cuts quiescence nodes too: captures sequences transpose often.
   const bool pv_node = beta - alpha > 1;
   const std::uint64_t key = position_key(side);
-  const TableEntry* entry = probe_table(key);
+  TableEntry entry;
   PackedMove table_move = NoPackedMove;
-  if (entry) {
-    table_move = entry->move;
-    const int stored = score_from_table(entry->score, ply);
-    if (!pv_node && (entry->bound == BoundExact || (entry->bound == BoundLower && stored >= beta) ||
-                     (entry->bound == BoundUpper && stored <= alpha)))
+  if (probe_table(key, entry)) {
+    table_move = entry.move;
+    const int stored = score_from_table(entry.score, ply);
+    if (!pv_node && (entry.bound == BoundExact || (entry.bound == BoundLower && stored >= beta) ||
+                     (entry.bound == BoundUpper && stored <= alpha)))
       return stored;
   }
 
@@ -214,16 +235,17 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   // takes the table's result nor stores its own under the position's key.
   const PackedMove excluded = Excluded[ply];
   const std::uint64_t key = position_key(side);
-  const TableEntry* entry = probe_table(key);
+  TableEntry entry;
   PackedMove table_move = NoPackedMove;
   int table_score = 0;
   int table_depth = -128;
   int table_bound = BoundNone;
-  if (entry) {
-    table_move = entry->move;
-    table_score = score_from_table(entry->score, ply);
-    table_depth = entry->depth;
-    table_bound = entry->bound;
+  const bool table_hit = probe_table(key, entry);
+  if (table_hit) {
+    table_move = entry.move;
+    table_score = score_from_table(entry.score, ply);
+    table_depth = entry.depth;
+    table_bound = entry.bound;
     if (!pv_node && excluded == NoPackedMove && table_depth >= depth &&
         (table_bound == BoundExact || (table_bound == BoundLower && table_score >= beta) ||
          (table_bound == BoundUpper && table_score <= alpha)))
@@ -237,7 +259,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   StaticEvals[ply] = static_eval;
   // The table's bound, where it is tighter, is a better guess of the score than the static one.
   int eval = static_eval;
-  if (!in_check && entry && !is_mate_score(table_score) &&
+  if (!in_check && table_hit && !is_mate_score(table_score) &&
       ((table_bound == BoundLower && table_score > eval) || (table_bound == BoundUpper && table_score < eval)))
     eval = table_score;
   const bool improving = is_improving(ply, static_eval);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "control/clock.h"
 #include "control/move.h"
@@ -10,12 +11,18 @@
 
 namespace tarvok::strong {
 
-// The best line found at each ply (a triangular table: row `ply` holds the line from that ply on).
-extern std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine;
-extern std::array<int, MaxPly + 1> PrincipalLength;
+// Everything a search writes is its thread's own (these tables, the ordering
+// memory, the position); the search threads share only the table and the
+// stop flag below.
 
-// The state of the running search that the nodes share.
+// The best line found at each ply (a triangular table: row `ply` holds the line from that ply on).
+extern thread_local constinit std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> PrincipalLine;
+extern thread_local constinit std::array<int, MaxPly + 1> PrincipalLength;
+
+// The state of the running search that the nodes of one thread share.
 struct SearchControl {
+  bool main_thread = true;     // the main thread polls input and the clock; the others watch HelpersStop
+  std::atomic<long long>* published_nodes = nullptr;  // where the thread shows its node count to the main thread
   long long nodes = 0;
   Millis stop_at = 0;          // the search stops when the clock reaches it (and `limited`)
   bool limited = false;
@@ -23,10 +30,16 @@ struct SearchControl {
   int root_depth = 0;          // depth of the running iteration
   bool keep_first_iteration = true;  // only the hard deadline and input stop the first iteration
 };
-extern SearchControl Control;
+extern thread_local constinit SearchControl Control;
 
-// Prepares the control for a new search that may run until `stop_at` when `limited`.
+// Set by the main thread when the helper threads must stop.
+extern std::atomic<bool> HelpersStop;
+
+// Prepares the main thread's control for a new search that may run until `stop_at` when `limited`.
 void start_search(bool limited, Millis stop_at);
+
+// Prepares a helper thread's control; its node count is published to `published`.
+void start_helper_search(std::atomic<long long>* published);
 
 // Score of the position with `side` to move, searched to `depth` plies in the
 // window (alpha, beta); `ply` counts from the root, `in_check` tells whether

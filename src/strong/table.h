@@ -1,8 +1,10 @@
-// The strong style's transposition table: clusters of four entries, replaced by depth and age.
+// The strong style's transposition table, shared by every search thread:
+// clusters of four entries, replaced by depth and age, sized at run time.
 #pragma once
 
-#include <array>
+#include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "control/move.h"
 #include "control/types.h"
@@ -24,36 +26,46 @@ inline bool same_move(PackedMove packed, const Move& m) {
   return packed != NoPackedMove && packed == pack_move(m);
 }
 
+// What an entry holds, unpacked.
 struct TableEntry {
-  std::uint32_t check;  // the upper half of the position key
-  PackedMove move;      // best or refuting move, NoPackedMove when none
-  std::int16_t score;   // mate scores relative to this node
-  std::int8_t depth;
-  std::uint8_t bound;
-  std::uint8_t age;     // the search that wrote the entry
-  std::uint8_t unused;
+  PackedMove move = NoPackedMove;  // best or refuting move, NoPackedMove when none
+  int score = 0;                   // mate scores relative to this node
+  int depth = 0;
+  Bound bound = BoundNone;
 };
-static_assert(sizeof(TableEntry) == 12);
+
+// An entry is two words written without a lock: the key XOR the data, and the
+// data. A reader whose key does not come out of the XOR has caught an entry
+// that another thread was writing, and treats it as absent.
+struct TableSlot {
+  std::atomic<std::uint64_t> key_xor_data{0};
+  std::atomic<std::uint64_t> data{0};
+};
 
 inline constexpr int ClusterSize = 4;
 struct alignas(64) TableCluster {
-  std::array<TableEntry, ClusterSize> entries;
+  TableSlot slots[ClusterSize];
 };
+static_assert(sizeof(TableCluster) == 64);
 
-inline constexpr std::uint64_t ClusterCount = 1u << 19;  // 32 MB
+inline constexpr int DefaultTableMb = 64;
+inline constexpr int MaxTableMb = 65536;
 
-// The key of the global position with `side` to move: the two board keys, the
-// side, the castling rights and the en-passant square, mixed into 64 bits.
-std::uint64_t position_key(int side);
+// Sets the table to `megabytes` (1 to MaxTableMb), emptied. Never called during a
+// search. On failure the old table stays and `error` says why.
+bool resize_table(int megabytes, std::string& error);
 
-// Every entry emptied (a new game).
-void clear_table();
+// The table's size in MB.
+int table_megabytes();
+
+// Every entry emptied, using `threads` threads for a large table.
+void clear_table(int threads = 1);
 
 // Starts a new search: entries of earlier searches become the first to be replaced.
 void age_table();
 
-// The entry for `key`, or nullptr.
-const TableEntry* probe_table(std::uint64_t key);
+// Finds the entry for `key`; false when there is none.
+bool probe_table(std::uint64_t key, TableEntry& entry);
 
 // Stores a result, keeping the deeper of the same position's entries and
 // otherwise replacing the shallowest, oldest entry of the cluster.

@@ -205,8 +205,11 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     const Transcript t = run_engine(std::string("xboard\nprotover ") + version + "\nping 3\n");
     EXPECT_TRUE(t.clean_exit()) << t.describe();
     Lines expected = Banner;
-    expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine, "feature setboard=1 analyze=1",
-                                     FeatureLine, "", "pong 3", ""});
+    expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
+                                     "feature option=\"Threads -spin 1 1 256\"",
+                                     "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
+                                     "feature setboard=1 analyze=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
+                                     ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }
 }

@@ -55,12 +55,13 @@ TEST(StyleOption, XboardSwitchesTheStyleThroughItsOption) {
 TEST(StyleOption, TheFeatureLineShowsTheChosenStyleFirst) {
   const testing::Transcript classic = testing::run_engine("xboard\nprotover 2\n");
   const testing::Transcript strong = testing::run_engine("xboard\nprotover 2\n", {"--style=strong"});
-  EXPECT_NE(classic.output.find("\nfeature option=\"Style -combo *Classic /// Strong\"\nfeature setboard=1 analyze=1\n"),
-            std::string::npos)
-      << classic.describe();
-  EXPECT_NE(strong.output.find("\nfeature option=\"Style -combo Classic /// *Strong\"\nfeature setboard=1 analyze=1\n"),
-            std::string::npos)
-      << strong.describe();
+  for (const auto& [t, line] : {std::pair{&classic, "\nfeature option=\"Style -combo *Classic /// Strong\"\n"},
+                                std::pair{&strong, "\nfeature option=\"Style -combo Classic /// *Strong\"\n"}}) {
+    const std::size_t style = t->output.find(line);
+    EXPECT_NE(style, std::string::npos) << t->describe();
+    EXPECT_LT(style, t->output.find("feature option=\"Threads")) << t->describe();
+    EXPECT_LT(style, t->output.find("feature setboard=1 analyze=1\n")) << t->describe();
+  }
 }
 
 TEST(StyleOption, ConsoleNamesAnUnknownOption) {

@@ -47,6 +47,9 @@ const Lines Handshake = {
     "id author Corwent",
     "option name UCI_Variant type combo default knightmate var knightmate",
     "option name Style type combo default classic var classic var strong",
+    "option name Threads type spin default 1 min 1 max 256",
+    "option name Hash type spin default 64 min 1 max 65536",
+    "option name Clear Hash type button",
     "uciok",
 };
 
@@ -167,7 +170,7 @@ TEST(UciOptions, TheVariantAndStyleAreSetAndEverythingElseIsRefused) {
       "uci\n"
       "setoption name UCI_Variant value chess\n"
       "setoption name Style value fast\n"
-      "setoption name Hash value 64\n"
+      "setoption name Hash value 0\n"
       "setoption Style\n"
       "isready\n");
   const Lines styles = starting_with(lines, "option name Style");
@@ -178,7 +181,7 @@ TEST(UciOptions, TheVariantAndStyleAreSetAndEverythingElseIsRefused) {
   ASSERT_EQ(refused.size(), 4u) << joined(lines);
   EXPECT_NE(refused[0].find("knightmate only"), std::string::npos) << refused[0];
   EXPECT_NE(refused[1].find("fast"), std::string::npos) << refused[1];
-  EXPECT_NE(refused[2].find("no option Hash"), std::string::npos) << refused[2];
+  EXPECT_NE(refused[2].find("Hash must be a whole number from 1 to 65536, not 0"), std::string::npos) << refused[2];
   EXPECT_NE(refused[3].find("needs name"), std::string::npos) << refused[3];
   EXPECT_EQ(lines.back(), "readyok");
 }

@@ -24,12 +24,12 @@ struct Pinned {
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
     {"start", "d2d4", 13, 19177},
-    {"opening", "d4e5", 73, 33698},
-    {"middle1", "b2b3", 173, 122108},
-    {"middle2", "d2f4", 105, 107331},
+    {"opening", "d4e5", 73, 32815},
+    {"middle1", "b2b3", 173, 121710},
+    {"middle2", "d2f4", 105, 104068},
     {"middle3", "b2b3", 96, 110690},
     {"endgame1", "d4c5", 51, 64557},
-    {"endgame2", "e1d3", 307, 11039},
+    {"endgame2", "e1d3", 307, 10882},
     {"mating", "e1d3", 1108, 76906},
 };
 static_assert(std::size(Expected) == SearchPositions.size());

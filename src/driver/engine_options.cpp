@@ -1,0 +1,177 @@
+#include "driver/engine_options.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+#include "control/style.h"
+#include "strong/table.h"
+#include "strong/thread_pool.h"
+
+namespace tarvok {
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// xboard shows combo values as written here: capitalised.
+std::string capitalised(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::vector<EngineOption> make_options() {
+  std::vector<EngineOption> options;
+  options.push_back({"UCI_Variant", OptionType::Combo, 0, 0, {"knightmate"}, true,
+                     [] { return std::string("knightmate"); }, [](const std::string&) { return std::string(); }});
+  options.push_back({"Style", OptionType::Combo, 0, 0, {"classic", "strong"}, false,
+                     [] { return std::string(play_style == Style::Strong ? "strong" : "classic"); },
+                     [](const std::string& value) {
+                       play_style = value == "strong" ? Style::Strong : Style::Classic;
+                       return std::string();
+                     }});
+  // The classic style always searches on one thread.
+  options.push_back({"Threads", OptionType::Spin, 1, strong::MaxSearchThreads, {}, false,
+                     [] { return std::to_string(strong::SearchThreads.threads()); },
+                     [](const std::string& value) {
+                       strong::SearchThreads.set_threads(std::stoi(value));
+                       return std::string();
+                     }});
+  options.push_back({"Hash", OptionType::Spin, 1, strong::MaxTableMb, {}, false,
+                     [] { return std::to_string(strong::table_megabytes()); },
+                     [](const std::string& value) {
+                       std::string error;
+                       strong::resize_table(std::stoi(value), error);
+                       return error;
+                     }});
+  options.push_back({"Clear Hash", OptionType::Button, 0, 0, {}, false, [] { return std::string(); },
+                     [](const std::string&) {
+                       strong::clear_table(strong::SearchThreads.threads());
+                       return std::string();
+                     }});
+  return options;
+}
+
+const EngineOption* find_option(std::string_view name) {
+  for (const EngineOption& option : engine_options())
+    if (same_ignoring_case(option.name, name)) return &option;
+  return nullptr;
+}
+
+// The value in the option's own form, or an error.
+std::string checked_value(const EngineOption& option, std::string_view value, std::string& error) {
+  switch (option.type) {
+    case OptionType::Button:
+      return std::string();
+    case OptionType::Check:
+      if (same_ignoring_case(value, "true") || value == "1") return "true";
+      if (same_ignoring_case(value, "false") || value == "0") return "false";
+      error = option.name + " is true or false, not " + std::string(value);
+      return std::string();
+    case OptionType::Spin: {
+      long long number = 0;
+      const char* end = value.data() + value.size();
+      const auto [rest, problem] = std::from_chars(value.data(), end, number);
+      if (value.empty() || problem != std::errc() || rest != end || number < option.min || number > option.max) {
+        error = option.name + " must be a whole number from " + std::to_string(option.min) + " to " +
+                std::to_string(option.max) + ", not " + std::string(value);
+        return std::string();
+      }
+      return std::to_string(number);
+    }
+    case OptionType::Combo:
+      for (const std::string& choice : option.choices)
+        if (same_ignoring_case(choice, value)) return choice;
+      if (option.choices.size() == 1) {
+        error = option.name + " is " + option.choices[0] + " only, not " + std::string(value);
+        return std::string();
+      }
+      error = option.name + " is ";
+      for (std::size_t i = 0; i < option.choices.size(); ++i)
+        error += (i == 0 ? "" : i + 1 == option.choices.size() ? " or " : ", ") + option.choices[i];
+      error += ", not " + std::string(value);
+      return std::string();
+  }
+  return std::string();
+}
+
+}  // namespace
+
+const std::vector<EngineOption>& engine_options() {
+  static const std::vector<EngineOption> options = make_options();
+  return options;
+}
+
+void print_uci_options() {
+  for (const EngineOption& option : engine_options()) {
+    std::string line = "option name " + option.name + " type ";
+    switch (option.type) {
+      case OptionType::Check:
+        line += "check default " + option.current();
+        break;
+      case OptionType::Spin:
+        line += "spin default " + option.current() + " min " + std::to_string(option.min) + " max " +
+                std::to_string(option.max);
+        break;
+      case OptionType::Combo:
+        line += "combo default " + option.current();
+        for (const std::string& choice : option.choices) line += " var " + choice;
+        break;
+      case OptionType::Button:
+        line += "button";
+        break;
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+void print_xboard_options() {
+  for (const EngineOption& option : engine_options()) {
+    if (option.uci_only) continue;
+    std::string line = "feature option=\"" + option.name + " -";
+    switch (option.type) {
+      case OptionType::Check:
+        line += "check " + std::string(option.current() == "true" ? "1" : "0");
+        break;
+      case OptionType::Spin:
+        line += "spin " + option.current() + " " + std::to_string(option.min) + " " + std::to_string(option.max);
+        break;
+      case OptionType::Combo: {
+        line += "combo";
+        const std::string now = option.current();
+        for (std::size_t i = 0; i < option.choices.size(); ++i)
+          line += (i == 0 ? " " : " /// ") + std::string(option.choices[i] == now ? "*" : "") +
+                  capitalised(option.choices[i]);
+        break;
+      }
+      case OptionType::Button:
+        line += "button";
+        break;
+    }
+    std::printf("%s\"\n", line.c_str());
+  }
+}
+
+std::string set_engine_option(std::string_view name, std::string_view value) {
+  const EngineOption* option = find_option(name);
+  if (!option) return "no option " + std::string(name);
+  std::string error;
+  const std::string checked = checked_value(*option, value, error);
+  if (!error.empty()) return error;
+  return option->apply(checked);
+}
+
+int search_thread_option() { return strong::SearchThreads.threads(); }
+
+void reset_engine_options() {
+  strong::SearchThreads.set_threads(1);
+  std::string error;
+  if (strong::table_megabytes() != strong::DefaultTableMb) strong::resize_table(strong::DefaultTableMb, error);
+}
+
+}  // namespace tarvok

@@ -195,7 +195,11 @@ if [ "$status" -ne 0 ]; then
   tail -5 "$log" >&2
   exit 2
 fi
-if grep -qE '\[Termination "(time forfeit|illegal move|abandoned|stalled connection|unterminated)"\]' "$pgn"; then
+# When the test reaches a bound, cutechess-cli ends the games still running as
+# unterminated: only then are they no fault.
+faults='time forfeit|illegal move|abandoned|stalled connection'
+grep -q 'H[01] was accepted' "$result" || faults="$faults|unterminated"
+if grep -qE "\[Termination \"($faults)\"\]" "$pgn"; then
   echo "sprt: a game ended in a fault (see the terminations above)" >&2
   exit 1
 fi

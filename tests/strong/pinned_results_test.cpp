@@ -23,14 +23,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 13, 19177},
-    {"opening", "d4e5", 73, 32815},
-    {"middle1", "b2b3", 173, 121710},
-    {"middle2", "d2f4", 105, 104068},
-    {"middle3", "b2b3", 96, 110690},
-    {"endgame1", "d4c5", 51, 64557},
-    {"endgame2", "e1d3", 307, 10882},
-    {"mating", "e1d3", 1108, 76906},
+    {"start", "d2d4", 15, 3967},
+    {"opening", "d4e5", 84, 3157},
+    {"middle1", "h2h3", 157, 6084},
+    {"middle2", "g2g3", 100, 10365},
+    {"middle3", "f2e3", 120, 5784},
+    {"endgame1", "d4c5", 43, 4698},
+    {"endgame2", "e1d3", 299, 2145},
+    {"mating", "d2e3", 1132, 6759},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

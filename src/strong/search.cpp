@@ -11,7 +11,6 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "position/zobrist.h"
-#include "strong/correction.h"
 #include "strong/evaluate.h"
 #include "strong/histories.h"
 #include "strong/move_picker.h"
@@ -125,7 +124,6 @@ void clear_strong_tables() {
   clear_table(SearchThreads.threads());
   clear_ordering_memory();
   clear_histories();
-  clear_correction();
 }
 
 bool drawn_by_rule() {
@@ -169,7 +167,7 @@ int quiescence(int side, int alpha, int beta, int ply, bool in_check) {
   // In check there is no standing pat: every evasion is searched, and none means mate.
   int stand_pat = -Infinity;
   if (!in_check) {
-    stand_pat = corrected_eval(side, pawn_slot(), evaluate(side));
+    stand_pat = evaluate(side);
     if (stand_pat >= beta) return stand_pat;
     if (stand_pat > alpha) alpha = stand_pat;
   }
@@ -253,9 +251,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   }
 
   const int opponent = OpponentOf[side];
-  const int slot = pawn_slot();
-  const int raw_eval = in_check ? NoEval : evaluate(side);
-  const int static_eval = in_check ? NoEval : corrected_eval(side, slot, raw_eval);
+  const int static_eval = in_check ? NoEval : evaluate(side);
   StaticEvals[ply] = static_eval;
   // The table's bound, where it is tighter, is a better guess of the score than the static one.
   int eval = static_eval;
@@ -275,13 +271,10 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     }
   }
 
-  // Null move: if passing still holds beta, a real move will too. The further
-  // the score stands above beta, the shallower the search that shows it.
-  if (null_allowed && !pv_node && !in_check && excluded == NoPackedMove && depth >= 2 && eval >= beta &&
-      static_eval >= beta && !is_mate_score(beta) && has_long_range_piece(side)) {
-    const int by_eval = (eval - beta) / params::NullEvalDivisor;
-    const int reduction = params::NullBaseReduction + depth / params::NullDepthDivisor +
-                          (by_eval < params::NullEvalReductionMax ? by_eval : params::NullEvalReductionMax);
+  // Null move: if passing still holds beta, a real move will too.
+  if (null_allowed && !pv_node && !in_check && excluded == NoPackedMove && depth >= 2 && static_eval >= beta &&
+      !is_mate_score(beta) && has_long_range_piece(side)) {
+    const int reduction = 2 + depth / 4;
     const int null_depth = depth - 1 - reduction;
     const GameStateBlock saved = GameState;
     make_null_move();
@@ -290,15 +283,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     const int score = -alpha_beta(opponent, null_depth, -beta, -beta + 1, ply + 1, false, false);
     GameState = saved;
     if (Control.stopped) return 0;
-    if (score >= beta) {
-      const int result = is_mate_score(score) ? beta : score;
-      if (depth < params::NullVerifyDepth) return result;
-      // Deep cutoffs are checked by the side's own moves, which zugzwang cannot fool.
-      const int verified = alpha_beta(side, null_depth, beta - 1, beta, ply, false, false);
-      PrincipalLength[ply] = ply;
-      if (Control.stopped) return 0;
-      if (verified >= beta) return result;
-    }
+    if (score >= beta) return is_mate_score(score) ? beta : score;
   }
 
   // ProbCut: a capture whose quiescence and then a much shallower search beat beta
@@ -475,10 +460,6 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   // Every move was pruned: the node is no better than its static score says.
   if (best == -Infinity) best = alpha;
   const Bound bound = best >= beta ? BoundLower : (best > original_alpha ? BoundExact : BoundUpper);
-  // The correction learns from quiet results whose bound says on which side of the static score the truth lies.
-  if (!in_check && excluded == NoPackedMove && !(have_best && is_tactical(best_move)) && !is_mate_score(best) &&
-      !(bound == BoundLower && best <= static_eval) && !(bound == BoundUpper && best >= static_eval))
-    update_correction(side, slot, raw_eval, best, depth);
   if (excluded == NoPackedMove)
     store_table(key, depth, score_to_table(best, ply), bound, have_best ? pack_move(best_move) : NoPackedMove);
   return best;

@@ -18,15 +18,6 @@ inline constexpr int RazorDepth = 4;
 inline constexpr int RazorBase = 350;
 inline constexpr int RazorPerDepthSquared = 250;
 
-// Null move: reduced by a base, a third of the depth and up to three plies more by
-// the margin over beta; from VerifyDepth on a cutoff is confirmed by a reduced
-// search without null moves (against zugzwang).
-inline constexpr int NullBaseReduction = 3;
-inline constexpr int NullDepthDivisor = 3;
-inline constexpr int NullEvalDivisor = 200;
-inline constexpr int NullEvalReductionMax = 3;
-inline constexpr int NullVerifyDepth = 12;
-
 // ProbCut: from this depth, a capture that beats beta + Margin at depth - Reduction cuts.
 inline constexpr int ProbCutDepth = 5;
 inline constexpr int ProbCutMargin = 200;
@@ -70,13 +61,6 @@ inline constexpr int ReductionHistoryDivisor = 12000;
 inline constexpr int HistoryBonusPerDepth = 170;
 inline constexpr int HistoryBonusOffset = 100;
 inline constexpr int HistoryBonusMax = 1500;
-
-// --- correction of the static score ------------------------------------------------------
-// Each update moves a correction toward the found error with weight min(depth + 1, MaxWeight)
-// of WeightScale; a correction stays within ±Limit centipawns.
-inline constexpr int CorrectionMaxWeight = 16;
-inline constexpr int CorrectionWeightScale = 256;
-inline constexpr int CorrectionLimit = 128;
 
 // --- the root ------------------------------------------------------------------------
 // Aspiration windows from this depth: ±Delta around the last score, widened by half

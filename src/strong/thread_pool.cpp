@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "strong/correction.h"
 #include "strong/histories.h"
 #include "strong/ordering_memory.h"
 #include "strong/search.h"
@@ -83,7 +82,6 @@ void ThreadPool::run(Helper& helper, int index) {
       generation = generation_.load();
       clear_ordering_memory();
       clear_histories();
-      clear_correction();
     }
     start_helper_search(&helper.nodes);
     helper_search(side, depth_limit, index);

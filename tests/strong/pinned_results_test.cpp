@@ -23,14 +23,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 15, 3967},
-    {"opening", "d4e5", 84, 3157},
-    {"middle1", "h2h3", 157, 6084},
-    {"middle2", "g2g3", 100, 10365},
-    {"middle3", "f2e3", 120, 5784},
-    {"endgame1", "d4c5", 43, 4698},
-    {"endgame2", "e1d3", 299, 2145},
-    {"mating", "d2e3", 1132, 6759},
+    {"start", "d2d4", 15, 3857},
+    {"opening", "d4e5", 121, 3786},
+    {"middle1", "h5e2", 187, 8411},
+    {"middle2", "e2f3", 76, 8991},
+    {"middle3", "b2b3", 131, 9729},
+    {"endgame1", "d4c5", 102, 6742},
+    {"endgame2", "e1d3", 299, 2003},
+    {"mating", "e1d3", 1095, 7555},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

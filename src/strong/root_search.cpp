@@ -9,7 +9,9 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "position/zobrist.h"
+#include "strong/histories.h"
 #include "strong/score.h"
+#include "strong/search_params.h"
 #include "strong/search.h"
 #include "strong/table.h"
 #include "strong/thinking.h"
@@ -45,13 +47,15 @@ struct RootResult {
   int score = -Infinity;
   bool improved = false;  // a move scored above alpha; best is that move
   Move best{};
+  long long best_nodes = 0;  // the nodes spent below the best move
 };
 
-// One pass over the root moves at `depth`: the first move with the whole window, each
-// later one with a null window first and again with the whole window when it beats the best.
-RootResult search_root(int side, MoveList& root, int depth) {
+// One pass over the root moves at `depth` in the window (alpha, beta): the first
+// move with the whole window, each later one with a null window first and again
+// with the whole window when it beats the best. Stops at the first move that
+// reaches beta.
+RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta) {
   RootResult result;
-  int alpha = -Infinity;
   PrincipalLength[0] = 0;
   const int opponent = OpponentOf[side];
   const bool main = Control.main_thread;
@@ -62,17 +66,19 @@ RootResult search_root(int side, MoveList& root, int depth) {
   for (int i = 0; i <= root.last; ++i) {
     const Move m = root.moves[i];
     if (main) search_progress.current = m;
+    const long long nodes_before = Control.nodes;
     const GameStateBlock saved = GameState;
     make_move(side, m);
+    note_played(0, side, &m);
     const bool gives_check = square_attacked(opponent, PieceList[opponent][0]) != 0;
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
     int score;
     if (i == 0) {
-      score = -alpha_beta(opponent, new_depth, -Infinity, -alpha, 1, gives_check, true);
+      score = -alpha_beta(opponent, new_depth, -beta, -alpha, 1, gives_check, true);
     } else {
       score = -alpha_beta(opponent, new_depth, -alpha - 1, -alpha, 1, gives_check, true);
-      if (score > alpha && !Control.stopped)
-        score = -alpha_beta(opponent, new_depth, -Infinity, -alpha, 1, gives_check, true);
+      if (score > alpha && score < beta && !Control.stopped)
+        score = -alpha_beta(opponent, new_depth, -beta, -alpha, 1, gives_check, true);
     }
     unmake_move(side, m);
     GameState = saved;
@@ -83,6 +89,7 @@ RootResult search_root(int side, MoveList& root, int depth) {
       if (score > alpha) {
         alpha = score;
         result.best = m;
+        result.best_nodes = Control.nodes - nodes_before;
         result.improved = true;
         update_line(0, m);
         // xboard opens its analysis window with a placeholder row ("0 #")
@@ -91,10 +98,44 @@ RootResult search_root(int side, MoveList& root, int depth) {
         if (i == 0 && depth == 1 && analysis_mode && xboard_mode && show_stats)
           print_thinking_line(1, score, now_ms() - search_progress.start_ms, Control.nodes, PrincipalLine[0].data(),
                               PrincipalLength[0]);
+        if (score >= beta) break;
       }
     }
   }
   return result;
+}
+
+// One iteration at `depth`: a window around the last iteration's score, widened
+// on the failing side until the score falls inside it. `best_move` follows the
+// moves that beat the window from above.
+RootResult search_iteration(int side, MoveList& root, int depth, int previous_score, Move& best_move) {
+  int delta = params::AspirationDelta;
+  int alpha = -Infinity;
+  int beta = Infinity;
+  if (depth >= params::AspirationDepth && !is_mate_score(previous_score)) {
+    alpha = std::max(previous_score - delta, -Infinity);
+    beta = std::min(previous_score + delta, static_cast<int>(Infinity));
+  }
+  for (;;) {
+    const RootResult result = search_root(side, root, depth, alpha, beta);
+    if (Control.stopped) return result;
+    if (result.score <= alpha && alpha > -Infinity) {
+      beta = (alpha + beta) / 2;
+      alpha = std::max(result.score - delta, -Infinity);
+    } else if (result.score >= beta && beta < Infinity) {
+      best_move = result.best;
+      const int index = find_move(root, best_move);
+      if (index > 0) move_to_front(root, index);
+      beta = std::min(result.score + delta, static_cast<int>(Infinity));
+    } else {
+      return result;
+    }
+    delta += delta / 2;
+    if (delta > params::AspirationFullWidth) {
+      alpha = -Infinity;
+      beta = Infinity;
+    }
+  }
 }
 
 int depth_limit() {
@@ -133,13 +174,17 @@ void helper_search(int side, int depth_limit, int index) {
   generate_root(side, root);
   if (root.last < 0) return;
   // Half of the helpers start one ply deeper, so that the threads spread over two depths.
+  Move best_move = root.moves[0];
+  int previous_score = 0;
   for (int depth = 1 + (index & 1); depth <= depth_limit; ++depth) {
     if (HelpersStop.load(std::memory_order_relaxed)) return;
     Control.root_depth = depth;
-    const RootResult result = search_root(side, root, depth);
+    const RootResult result = search_iteration(side, root, depth, previous_score, best_move);
     if (Control.stopped) return;
-    const int best = find_move(root, result.best);
-    if (result.improved && best > 0) move_to_front(root, best);
+    if (result.improved) best_move = result.best;
+    const int best = find_move(root, best_move);
+    if (best > 0) move_to_front(root, best);
+    previous_score = result.score;
   }
 }
 
@@ -158,12 +203,16 @@ int strong_root_search(int side) {
   LastSearch = SearchSummary{};
   Move best_move = root.moves[0];
   const int last_depth = depth_limit();
+  int previous_score = 0;
+  int stable_iterations = 0;
   // With only one legal move under a clock there is nothing for the helpers to do.
   const bool helpers = !(plan.limited && root.last == 0);
   if (helpers) SearchThreads.start(side, last_depth);
   for (int depth = 1; depth <= last_depth; ++depth) {
     Control.root_depth = depth;
-    const RootResult result = search_root(side, root, depth);
+    const long long nodes_before = Control.nodes;
+    const Move previous_best = best_move;
+    const RootResult result = search_iteration(side, root, depth, previous_score, best_move);
     if (result.improved) best_move = result.best;
     const int index = find_move(root, best_move);
     if (index > 0) move_to_front(root, index);
@@ -174,8 +223,14 @@ int strong_root_search(int side) {
     const Millis elapsed = now_ms() - start;
     if (show_stats) print_thinking_line(depth, result.score, elapsed, nodes, PrincipalLine[0].data(), PrincipalLength[0]);
 
+    stable_iterations = best_move == previous_best ? stable_iterations + 1 : 0;
+    const long long iteration_nodes = Control.nodes - nodes_before;
+    const double best_share = iteration_nodes > 0 ? static_cast<double>(result.best_nodes) / iteration_nodes : 1.0;
+    const int score_drop = depth > 1 ? previous_score - result.score : 0;
+    previous_score = result.score;
+
     if (interface_clock.infinite) continue;
-    if (plan.limited && elapsed >= plan.optimum * 6 / 10) break;
+    if (plan.limited && elapsed >= plan.optimum * time_scale(stable_iterations, best_share, score_drop) * 0.6) break;
     if (plan.limited && root.last == 0) break;  // the only legal move
     if (result.score >= MateBound && depth >= MateScore - result.score) break;
   }

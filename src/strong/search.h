@@ -47,8 +47,10 @@ void start_helper_search(std::atomic<long long>* published);
 // `side`'s King is attacked. Returns 0 with Control.stopped set when time ran out.
 int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed);
 
-// Captures only, from a stand-pat score, skipping captures that lose material.
-int quiescence(int side, int alpha, int beta, int ply, int recapture_square = -1);
+// Captures only, from a stand-pat score, skipping captures that lose material;
+// every evasion when `in_check`. On a crowded board only recaptures on
+// `recapture_square` deep below the horizon.
+int quiescence(int side, int alpha, int beta, int ply, bool in_check, int recapture_square = -1);
 
 // A new game: the table and the ordering memory emptied.
 void clear_strong_tables();

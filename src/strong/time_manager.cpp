@@ -4,6 +4,7 @@
 
 #include "control/search_limits.h"
 #include "control/settings.h"
+#include "strong/search_params.h"
 
 namespace tarvok::strong {
 
@@ -40,6 +41,14 @@ TimePlan plan_time() {
     return {true, budget / 2, budget};
   }
   return {};
+}
+
+double time_scale(int stable_iterations, double best_share, int score_drop) {
+  const int stable = std::min(stable_iterations, params::StableIterationsMax);
+  const double stability = params::StabilityBase - params::StabilityStep * stable;
+  const double effort = params::EffortBase - std::clamp(best_share, 0.0, 1.0);
+  const double falling = 1.0 + std::clamp(score_drop, 0, params::ScoreDropMax) / params::ScoreDropDivisor;
+  return std::clamp(stability * effort * falling, params::TimeScaleMin, params::TimeScaleMax);
 }
 
 Millis stop_time(const TimePlan& plan, Millis start) {

@@ -16,6 +16,12 @@ struct TimePlan {
 // per-move budget of the settings when the interface gave no clock.
 TimePlan plan_time();
 
+// How much of the optimum the next iteration may start within, as a factor: less
+// when the best move has stayed the same for `stable_iterations` iterations and
+// took a large share of the last iteration's nodes, more when the score dropped
+// by `score_drop` centipawns since the iteration before.
+double time_scale(int stable_iterations, double best_share, int score_drop);
+
 // The moment the search must stop: `start` plus the maximum, never past hard_deadline_ms.
 Millis stop_time(const TimePlan& plan, Millis start);
 

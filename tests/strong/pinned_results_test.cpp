@@ -23,14 +23,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 13, 19177},
-    {"opening", "d4e5", 73, 32815},
-    {"middle1", "b2b3", 173, 121710},
-    {"middle2", "d2f4", 105, 104068},
-    {"middle3", "b2b3", 96, 110690},
-    {"endgame1", "d4c5", 51, 64557},
-    {"endgame2", "e1d3", 307, 10882},
-    {"mating", "e1d3", 1108, 76906},
+    {"start", "d2d4", 15, 3857},
+    {"opening", "d4e5", 121, 3786},
+    {"middle1", "h5e2", 187, 8411},
+    {"middle2", "e2f3", 76, 8991},
+    {"middle3", "b2b3", 131, 9729},
+    {"endgame1", "d4c5", 102, 6742},
+    {"endgame2", "e1d3", 299, 2003},
+    {"mating", "e1d3", 1095, 7555},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

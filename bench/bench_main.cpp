@@ -21,6 +21,7 @@
 #include "bench_positions.h"
 #include "bench_run.h"
 #include "movegen/perft.h"
+#include "strong/network.h"
 #include "strong/thread_pool.h"
 
 namespace {
@@ -465,7 +466,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "usage: tarvok-bench [--quick] [--csv] [--engine PATH] [--fairy PATH | --no-fairy]\n"
                "                    [--depth N] [--runs N] [--only perft|search|strong|startup|threads]\n"
-               "                    [--threads 1,2,4,8]\n"
+               "                    [--threads 1,2,4,8] [--eval network|hand]\n"
                "  --quick        smaller depths (a smoke run of a few seconds)\n"
                "  --csv          print row,metric,value lines instead of the table\n"
                "  --engine PATH  the tarvok binary whose start-up is timed (default: beside this program)\n"
@@ -475,7 +476,8 @@ int usage(const char* why) {
                "                 strong style %d, %d with --quick)\n"
                "  --runs N       start-up runs (default 10)\n"
                "  --only PART    run one part alone (threads: the strong search on 1, 2, 4 and 8 threads)\n"
-               "  --threads LIST also time the strong search to a fixed depth on each number of threads\n",
+               "  --threads LIST also time the strong search to a fixed depth on each number of threads\n"
+               "  --eval E       the strong style's evaluation: network (default) or hand\n",
                DefaultFairy, SearchDepth, QuickSearchDepth, StrongSearchDepth, QuickStrongSearchDepth);
   return why ? 2 : 0;
 }
@@ -506,6 +508,10 @@ int main(int argc, char** argv) {
       if (!parse_count(argv[++i], 1, 20, options.search_depth)) return usage("--depth takes 1 to 20");
     } else if (arg == "--runs" && has_value) {
       if (!parse_count(argv[++i], 1, 1000, options.startup_runs)) return usage("--runs takes 1 to 1000");
+    } else if (arg == "--eval" && has_value) {
+      const std::string eval = argv[++i];
+      if (eval != "network" && eval != "hand") return usage("--eval takes network or hand");
+      tarvok::strong::UseNetwork = eval == "network" && tarvok::strong::network_valid();
     } else if (arg == "--threads" && has_value) {
       std::string list = argv[++i];
       for (std::size_t start = 0; start <= list.size();) {

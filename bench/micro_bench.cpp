@@ -64,10 +64,10 @@ void BM_Evaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_Evaluate);
 
-// The strong style's evaluation computes everything from the board and changes nothing.
+// The strong style's hand-written evaluation computes everything from the board and changes nothing.
 void BM_StrongEvaluate(benchmark::State& state) {
   const int side = middle_game();
-  for (auto _ : state) benchmark::DoNotOptimize(strong::evaluate(side));
+  for (auto _ : state) benchmark::DoNotOptimize(strong::hand_evaluate(side));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StrongEvaluate);

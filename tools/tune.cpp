@@ -132,7 +132,7 @@ Data load(const Options& options) {
       ++sample.size;
     }
     // The tuner's view of the evaluation must be the engine's.
-    const int engine = evaluate(fen.side_to_move);
+    const int engine = hand_evaluate(fen.side_to_move);
     if (taper(check.mg, check.eg, phase) != (fen.side_to_move == White ? engine : -engine)) ++mismatched;
     data.samples.push_back(sample);
   }

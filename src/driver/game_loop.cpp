@@ -26,6 +26,7 @@
 #include "position/position.h"
 #include "position/random.h"
 #include "search/root_search.h"
+#include "strong/network.h"
 #include "strong/root_search.h"
 
 namespace tarvok {
@@ -41,6 +42,12 @@ namespace {
 // arguments that begin with two dashes pass unnoticed, as every unknown letter does.
 void read_long_option(const char* arg) {
   const std::string text = arg;
+  if (text.rfind("--eval", 0) == 0) {
+    if (text == "--eval=network" && strong::network_valid()) strong::UseNetwork = true;
+    else if (text == "--eval=hand") strong::UseNetwork = false;
+    else std::printf("Error (unknown option): %s (the strong evaluation is --eval=network or --eval=hand)\n", arg);
+    return;
+  }
   if (text.rfind("--style", 0) != 0) return;
   if (text == "--style=strong") play_style = Style::Strong;
   else if (text == "--style=classic") play_style = Style::Classic;

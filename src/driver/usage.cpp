@@ -25,6 +25,7 @@ constexpr std::string_view Usage =
     "  -x           ignore the interrupt signal\n"
     "  -s, -S       show the board; -S also the statistics (both on by default)\n"
     "  --style=S    play style S: classic (the default) or strong\n"
+    "  --eval=E     the strong style's evaluation E: network (the default) or hand\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"

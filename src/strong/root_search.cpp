@@ -8,6 +8,7 @@
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "position/position.h"
+#include "strong/accumulator.h"
 #include "position/zobrist.h"
 #include "strong/histories.h"
 #include "strong/score.h"
@@ -68,7 +69,7 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
     if (main) search_progress.current = m;
     const long long nodes_before = Control.nodes;
     const GameStateBlock saved = GameState;
-    make_move(side, m);
+    play_move(side, m);
     note_played(0, side, &m);
     const bool gives_check = square_attacked(opponent, PieceList[opponent][0]) != 0;
     const int new_depth = depth - 1 + (gives_check ? 1 : 0);
@@ -80,7 +81,7 @@ RootResult search_root(int side, MoveList& root, int depth, int alpha, int beta)
       if (score > alpha && score < beta && !Control.stopped)
         score = -alpha_beta(opponent, new_depth, -beta, -alpha, 1, gives_check, true);
     }
-    unmake_move(side, m);
+    take_back_move(side, m);
     GameState = saved;
     if (Control.stopped) break;
     if (main) search_progress.moves_searched = i + 1;
@@ -170,6 +171,7 @@ void strong_new_game() {
 namespace strong {
 
 void helper_search(int side, int depth_limit, int index) {
+  refresh_accumulator();
   MoveList root;
   generate_root(side, root);
   if (root.last < 0) return;
@@ -194,6 +196,7 @@ int strong_root_search(int side) {
   const Millis start = now_ms();
   const TimePlan plan = plan_time();
   start_search(plan.limited, stop_time(plan, start));
+  refresh_accumulator();
 
   MoveList root;
   generate_root(side, root);

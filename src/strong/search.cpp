@@ -9,6 +9,7 @@
 #include "movegen/generate.h"
 #include "position/attack.h"
 #include "position/make_move.h"
+#include "strong/accumulator.h"
 #include "position/position.h"
 #include "position/zobrist.h"
 #include "strong/evaluate.h"
@@ -27,6 +28,7 @@ thread_local constinit std::array<std::array<Move, MaxPly + 1>, MaxPly + 1> Prin
 thread_local constinit std::array<int, MaxPly + 1> PrincipalLength{};
 thread_local constinit SearchControl Control{};
 std::atomic<bool> HelpersStop{false};
+long long NodeLimit = 0;
 
 namespace {
 
@@ -51,6 +53,7 @@ void count_node() {
     return;
   }
   if (node_count < INT_MAX) ++node_count;
+  if (NodeLimit > 0 && Control.nodes >= NodeLimit && Control.root_depth > 1) Control.stopped = true;
   if ((Control.nodes & 2047) != 0) return;
   if (search_must_stop()) Control.stopped = true;
   const bool soft_limit = Control.limited && !(Control.keep_first_iteration && Control.root_depth <= 1);
@@ -221,11 +224,11 @@ int quiescence(int side, int alpha, int beta, int ply, bool in_check, int recapt
     if (!in_check && m.special < Mann && stand_pat + SeeValue[m.captured_type] + params::DeltaMargin <= alpha) continue;
     if (recaptures_only && !in_check && m.to != recapture_square) continue;
     const GameStateBlock saved = GameState;
-    make_move(side, m);
+    play_move(side, m);
     note_played(ply, side, &m);
     const bool gives_check = king_attacked(opponent);
     const int score = -quiescence(opponent, -beta, -alpha, ply + 1, gives_check, m.to);
-    unmake_move(side, m);
+    take_back_move(side, m);
     GameState = saved;
     if (Control.stopped) return 0;
     if (score > best) {
@@ -328,14 +331,14 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
       const Move m = *move;
       if (static_exchange(side, m) < probcut_beta - static_eval) continue;
       const GameStateBlock saved = GameState;
-      make_move(side, m);
+      play_move(side, m);
       note_played(ply, side, &m);
       const bool gives_check = king_attacked(opponent);
       int score = -quiescence(opponent, -probcut_beta, -probcut_beta + 1, ply + 1, gives_check);
       if (score >= probcut_beta && !Control.stopped)
         score = -alpha_beta(opponent, depth - params::ProbCutReduction, -probcut_beta, -probcut_beta + 1, ply + 1,
                             gives_check, true);
-      unmake_move(side, m);
+      take_back_move(side, m);
       GameState = saved;
       if (Control.stopped) return 0;
       if (score >= probcut_beta) {
@@ -431,13 +434,13 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
     }
 
     const GameStateBlock saved = GameState;
-    make_move(side, m);
+    play_move(side, m);
     note_played(ply, side, &m);
     const bool gives_check = king_attacked(opponent);
     // A quiet move that gives no check and cannot lift the static score to alpha.
     if (quiet && !gives_check && !in_check && best > -MateBound && reduced_depth <= params::FutilityDepth &&
         static_eval + futility_margin(reduced_depth) <= alpha) {
-      unmake_move(side, m);
+      take_back_move(side, m);
       GameState = saved;
       continue;
     }
@@ -457,7 +460,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
       if (score > alpha && score < beta)
         score = -alpha_beta(opponent, new_depth, -beta, -alpha, ply + 1, gives_check, true);
     }
-    unmake_move(side, m);
+    take_back_move(side, m);
     GameState = saved;
     if (Control.stopped) return 0;
 

@@ -33,6 +33,10 @@ struct SearchControl {
 };
 extern thread_local constinit SearchControl Control;
 
+// Nodes after which every strong search stops (0: no limit), for tools that
+// play at a fixed number of nodes per move; the first iteration always finishes.
+extern long long NodeLimit;
+
 // Set by the main thread when the helper threads must stop.
 extern std::atomic<bool> HelpersStop;
 

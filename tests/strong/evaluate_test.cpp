@@ -52,7 +52,7 @@ std::string file_mirror(const std::string& fen) {
 
 int score_of(const std::string& fen) {
   const int side = testing::setup(fen);
-  return evaluate(side);
+  return hand_evaluate(side);
 }
 
 FeatureCounts features_of(const std::string& fen, int* phase = nullptr) {
@@ -95,8 +95,8 @@ TEST(StrongEvaluate, LeavesThePositionAsItWasAndRepeatsItself) {
   for (const auto& fen : SamplePositions) {
     const int side = testing::setup(fen);
     const PositionSnapshot before = take_snapshot();
-    const int first = evaluate(side);
-    EXPECT_EQ(first, evaluate(side)) << fen;
+    const int first = hand_evaluate(side);
+    EXPECT_EQ(first, hand_evaluate(side)) << fen;
     EXPECT_TRUE(take_snapshot() == before) << fen;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "bench_positions.h"
 #include "bench_run.h"
+#include "strong/network.h"
 
 namespace {
 
@@ -23,6 +24,19 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
+    {"start", "d2d4", 22, 2757},
+    {"opening", "d4e5", 94, 3118},
+    {"middle1", "h2h3", 174, 6352},
+    {"middle2", "e2f3", 85, 7710},
+    {"middle3", "f2f3", 85, 6170},
+    {"endgame1", "g1g6", 98, 8138},
+    {"endgame2", "e1d3", 303, 3113},
+    {"mating", "e1d3", 1177, 3794},
+};
+static_assert(std::size(Expected) == SearchPositions.size());
+
+// The same with the hand-written evaluation (tarvok-bench --only strong --depth 7 --eval hand).
+constexpr Pinned ExpectedHand[] = {
     {"start", "d2d4", 15, 3857},
     {"opening", "d4e5", 121, 3786},
     {"middle1", "h5e2", 187, 8411},
@@ -32,10 +46,18 @@ constexpr Pinned Expected[] = {
     {"endgame2", "e1d3", 299, 2003},
     {"mating", "e1d3", 1095, 7555},
 };
-static_assert(std::size(Expected) == SearchPositions.size());
+static_assert(std::size(ExpectedHand) == SearchPositions.size());
 
-void expect_pinned(std::size_t index) {
-  const Pinned& want = Expected[index];
+// Searches with the network, or with the hand-written evaluation, and puts the choice back.
+struct EvaluationChoice {
+  bool saved = tarvok::strong::UseNetwork;
+  explicit EvaluationChoice(bool network) { tarvok::strong::UseNetwork = network; }
+  ~EvaluationChoice() { tarvok::strong::UseNetwork = saved; }
+};
+
+void expect_pinned(std::size_t index, bool network = true) {
+  const EvaluationChoice choice(network);
+  const Pinned& want = network ? Expected[index] : ExpectedHand[index];
   SCOPED_TRACE(want.name);
   ASSERT_STREQ(SearchPositions[index].name, want.name);
   const int side = load_position(SearchPositions[index].fen);
@@ -51,6 +73,10 @@ void expect_pinned(std::size_t index) {
 
 TEST(StrongPinnedResults, FixedDepthSearchOfEveryBenchPosition) {
   for (std::size_t i = 0; i < SearchPositions.size(); ++i) expect_pinned(i);
+}
+
+TEST(StrongPinnedResults, FixedDepthSearchWithTheHandWrittenEvaluation) {
+  for (std::size_t i = 0; i < SearchPositions.size(); ++i) expect_pinned(i, false);
 }
 
 // Nothing of one search (table, killers, history) leaks into the next from a fresh engine.

@@ -1,0 +1,413 @@
+// tarvok-train: trains the strong style's network on tarvok-datagen's positions
+// and writes it quantized in the file format that the engine embeds.
+//
+//   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
+//                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
+//                [--max-positions N] [--mirror] FILE ...
+//
+// The network is that of src/strong/network_layout.h. Its float output times
+// NetScale is a score in centipawns; the loss is the squared difference between
+// sigmoid(score / 400) and a blend of the game's result (share lambda) and
+// sigmoid(search score / 400). Adam over mini-batches; each batch is split among
+// the threads, whose gradients are summed in a fixed order, so that a run is the
+// same for the same seed, data and thread count. The validation share is held
+// out and its loss printed after every epoch, for the float and the quantized
+// network. With --mirror half the training positions of every epoch are
+// reflected from the a-file to the h-file. The learning rate drops by a factor ten every --drop-every epochs;
+// the network written is that of the epoch with the lowest validation loss.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "strong/network_layout.h"
+#include "training_record.h"
+
+namespace {
+
+using namespace tarvok::strong;
+using tarvok::tools::TrainingRecord;
+
+constexpr int H = NetHidden;
+constexpr float WdlScale = 400.0f;
+// With at most 32 pieces and the bias every accumulator stays inside int16.
+constexpr float FirstLimit = 1.98f;
+constexpr float OutputLimit = static_cast<float>(NetOutputWeightLimit) / NetQB;
+
+struct Options {
+  std::vector<std::string> data;
+  std::string out;
+  int epochs = 20;
+  int batch = 4096;
+  float rate = 0.01f;
+  float lambda = 0.0f;
+  double validation = 0.02;
+  int threads = 8;
+  unsigned seed = 1;
+  int drop_every = 8;
+  long long max_positions = 0;
+  bool mirror = false;
+};
+
+int usage(const char* why) {
+  std::fprintf(stderr,
+               "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
+               "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
+               " [--max-positions N] [--mirror] FILE ...\n",
+               why);
+  return 2;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      o.data.push_back(arg);
+      continue;
+    }
+    if (arg == "--mirror") {
+      o.mirror = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (arg == "--out") o.out = value;
+    else if (arg == "--data") o.data.push_back(value);
+    else if (arg == "--epochs") o.epochs = std::atoi(value.c_str());
+    else if (arg == "--batch") o.batch = std::atoi(value.c_str());
+    else if (arg == "--rate") o.rate = static_cast<float>(std::atof(value.c_str()));
+    else if (arg == "--lambda") o.lambda = static_cast<float>(std::atof(value.c_str()));
+    else if (arg == "--validation") o.validation = std::atof(value.c_str());
+    else if (arg == "--threads") o.threads = std::atoi(value.c_str());
+    else if (arg == "--seed") o.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    else if (arg == "--drop-every") o.drop_every = std::atoi(value.c_str());
+    else if (arg == "--max-positions") o.max_positions = std::atoll(value.c_str());
+    else return false;
+  }
+  return !o.out.empty() && !o.data.empty() && o.epochs >= 0 && o.batch > 0 && o.rate > 0 && o.lambda >= 0 &&
+         o.lambda <= 1 && o.validation > 0 && o.validation < 1 && o.threads >= 1 && o.threads <= 256 &&
+         o.drop_every > 0;
+}
+
+struct Network {
+  std::vector<float> first = std::vector<float>(static_cast<std::size_t>(NetInputs) * H);
+  std::vector<float> first_bias = std::vector<float>(H);
+  std::vector<float> output = std::vector<float>(2 * H);
+  float output_bias = 0;
+
+  void clear() {
+    std::fill(first.begin(), first.end(), 0.0f);
+    std::fill(first_bias.begin(), first_bias.end(), 0.0f);
+    std::fill(output.begin(), output.end(), 0.0f);
+    output_bias = 0;
+  }
+};
+
+// The inputs of a record for the side to move and for the other side; with
+// `mirror` the board reflected from the a-file to the h-file.
+int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false) {
+  int n = 0;
+  for (int at = 0; at < 64; ++at) {
+    const int sq = mirror ? at ^ 7 : at;
+    const int code = (r.board[at / 2] >> (at % 2 * 4)) & 15;
+    if (code == 0 || code > 12) continue;
+    const bool own = code <= 6;
+    const int type = own ? code : code - 6;
+    own_view[n] = net_input(own, type, sq, false);
+    other_view[n] = net_input(!own, type, sq, true);
+    ++n;
+  }
+  return n;
+}
+
+float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+
+float target_of(const TrainingRecord& r, float lambda) {
+  return lambda * (r.result * 0.5f) + (1 - lambda) * sigmoid(r.score / WdlScale);
+}
+
+// The float network's output (times NetScale: centipawns) for one record; the
+// accumulators are left in `acc` (own side's view first) for the backward pass.
+float forward(const Network& net, const int* own_view, const int* other_view, int n, float* acc) {
+  float* a = acc;
+  float* b = acc + H;
+  for (int j = 0; j < H; ++j) a[j] = b[j] = net.first_bias[j];
+  for (int k = 0; k < n; ++k) {
+    const float* wa = &net.first[static_cast<std::size_t>(own_view[k]) * H];
+    const float* wb = &net.first[static_cast<std::size_t>(other_view[k]) * H];
+    for (int j = 0; j < H; ++j) {
+      a[j] += wa[j];
+      b[j] += wb[j];
+    }
+  }
+  float out = net.output_bias;
+  for (int j = 0; j < 2 * H; ++j) {
+    const float x = std::clamp(acc[j], 0.0f, 1.0f);
+    out += x * x * net.output[j];
+  }
+  return out;
+}
+
+struct Batch {
+  const TrainingRecord* records;
+  int size;
+};
+
+// Loss summed over records [begin, end) and, when `grad` is given, its gradient added there.
+double run_slice(const Network& net, const TrainingRecord* records, std::size_t begin, std::size_t end,
+                 float lambda, Network* grad, std::uint64_t mirror_key = 0) {
+  std::vector<float> acc(2 * H), dacc(2 * H);
+  int own_view[64], other_view[64];
+  double loss = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const TrainingRecord& r = records[i];
+    const bool mirror = mirror_key != 0 && ((i * 0x9e3779b97f4a7c15ULL ^ mirror_key) >> 40 & 1) != 0;
+    const int n = inputs_of(r, own_view, other_view, mirror);
+    const float out = forward(net, own_view, other_view, n, acc.data());
+    const float p = sigmoid(out * NetScale / WdlScale);
+    const float t = target_of(r, lambda);
+    loss += static_cast<double>(p - t) * (p - t);
+    if (grad == nullptr) continue;
+    const float dout = 2 * (p - t) * p * (1 - p) * NetScale / WdlScale;
+    grad->output_bias += dout;
+    for (int j = 0; j < 2 * H; ++j) {
+      const float x = acc[j];
+      if (x <= 0.0f || x >= 1.0f) {
+        dacc[j] = 0;
+        if (x >= 1.0f) grad->output[j] += dout;
+        continue;
+      }
+      grad->output[j] += dout * x * x;
+      dacc[j] = dout * net.output[j] * 2 * x;
+    }
+    for (int j = 0; j < H; ++j) grad->first_bias[j] += dacc[j] + dacc[H + j];
+    for (int k = 0; k < n; ++k) {
+      float* ga = &grad->first[static_cast<std::size_t>(own_view[k]) * H];
+      float* gb = &grad->first[static_cast<std::size_t>(other_view[k]) * H];
+      for (int j = 0; j < H; ++j) {
+        ga[j] += dacc[j];
+        gb[j] += dacc[H + j];
+      }
+    }
+  }
+  return loss;
+}
+
+struct Adam {
+  std::vector<float> m, v;
+  explicit Adam(std::size_t size) : m(size), v(size) {}
+  void step(float* w, const float* g, std::size_t size, float rate, float scale, float limit, long long t) {
+    constexpr float b1 = 0.9f, b2 = 0.999f, eps = 1e-8f;
+    const float c1 = 1 - std::pow(b1, static_cast<float>(t));
+    const float c2 = 1 - std::pow(b2, static_cast<float>(t));
+    for (std::size_t i = 0; i < size; ++i) {
+      const float gi = g[i] * scale;
+      m[i] = b1 * m[i] + (1 - b1) * gi;
+      v[i] = b2 * v[i] + (1 - b2) * gi * gi;
+      w[i] -= rate * (m[i] / c1) / (std::sqrt(v[i] / c2) + eps);
+      w[i] = std::clamp(w[i], -limit, limit);
+    }
+  }
+};
+
+// The network as the engine holds it.
+struct Quantized {
+  std::vector<std::int16_t> first, first_bias, output;
+  std::int32_t output_bias = 0;
+};
+
+std::int16_t round16(float x, float limit) {
+  const float r = std::round(std::clamp(x, -limit, limit));
+  return static_cast<std::int16_t>(r);
+}
+
+Quantized quantize(const Network& net) {
+  Quantized q;
+  for (float w : net.first) q.first.push_back(round16(w * NetQA, 32767));
+  for (float w : net.first_bias) q.first_bias.push_back(round16(w * NetQA, 32767));
+  for (float w : net.output) q.output.push_back(round16(w * NetQB, NetOutputWeightLimit));
+  q.output_bias = static_cast<std::int32_t>(std::lround(net.output_bias * NetQA * NetQB));
+  return q;
+}
+
+// The engine's integer evaluation of one record, in centipawns.
+int quantized_eval(const Quantized& q, const int* own_view, const int* other_view, int n) {
+  std::int32_t acc[2 * H];
+  for (int j = 0; j < H; ++j) acc[j] = acc[H + j] = q.first_bias[j];
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < H; ++j) {
+      acc[j] += q.first[static_cast<std::size_t>(own_view[k]) * H + j];
+      acc[H + j] += q.first[static_cast<std::size_t>(other_view[k]) * H + j];
+    }
+  std::int64_t sum = 0;
+  for (int j = 0; j < 2 * H; ++j) {
+    const std::int32_t v = std::clamp(acc[j], 0, NetQA);
+    sum += static_cast<std::int64_t>(v) * q.output[j] * v;
+  }
+  sum = sum / NetQA + q.output_bias;
+  return static_cast<int>(sum * NetScale / (NetQA * NetQB));
+}
+
+double quantized_loss(const Quantized& q, const std::vector<TrainingRecord>& records, std::size_t begin,
+                      float lambda) {
+  int own_view[64], other_view[64];
+  double loss = 0;
+  for (std::size_t i = begin; i < records.size(); ++i) {
+    const int n = inputs_of(records[i], own_view, other_view);
+    const float p = sigmoid(quantized_eval(q, own_view, other_view, n) / WdlScale);
+    const float t = target_of(records[i], lambda);
+    loss += static_cast<double>(p - t) * (p - t);
+  }
+  return loss / static_cast<double>(std::max<std::size_t>(1, records.size() - begin));
+}
+
+bool write_network(const std::string& path, const Quantized& q) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  NetFileHeader header{};
+  std::memcpy(header.magic, NetMagic, 4);
+  header.inputs = NetInputs;
+  header.hidden = H;
+  header.qa = NetQA;
+  header.qb = NetQB;
+  header.scale = NetScale;
+  bool ok = std::fwrite(&header, sizeof header, 1, f) == 1;
+  ok = ok && std::fwrite(q.first.data(), 2, q.first.size(), f) == q.first.size();
+  ok = ok && std::fwrite(q.first_bias.data(), 2, q.first_bias.size(), f) == q.first_bias.size();
+  ok = ok && std::fwrite(q.output.data(), 2, q.output.size(), f) == q.output.size();
+  ok = ok && std::fwrite(&q.output_bias, 4, 1, f) == 1;
+  return std::fclose(f) == 0 && ok;
+}
+
+std::vector<TrainingRecord> load(const Options& o) {
+  std::vector<TrainingRecord> records;
+  for (const auto& path : o.data) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+      std::fprintf(stderr, "tarvok-train: cannot read %s\n", path.c_str());
+      std::exit(1);
+    }
+    TrainingRecord buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, sizeof(TrainingRecord), 4096, f)) > 0;)
+      records.insert(records.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  // Records with a result or a piece code out of range are dropped.
+  std::erase_if(records, [](const TrainingRecord& r) {
+    if (r.result > 2) return true;
+    for (int sq = 0; sq < 64; ++sq)
+      if (((r.board[sq / 2] >> (sq % 2 * 4)) & 15) > 12) return true;
+    return false;
+  });
+  return records;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) return usage("bad arguments");
+  std::mt19937_64 rng(o.seed);
+  std::vector<TrainingRecord> records = load(o);
+  std::shuffle(records.begin(), records.end(), rng);
+  if (o.max_positions > 0 && static_cast<long long>(records.size()) > o.max_positions)
+    records.resize(static_cast<std::size_t>(o.max_positions));
+  const std::size_t held = static_cast<std::size_t>(static_cast<double>(records.size()) * o.validation);
+  const std::size_t train_size = records.size() - held;
+  if (train_size < static_cast<std::size_t>(o.batch) || held == 0) return usage("too few positions");
+  std::fprintf(stderr, "%zu positions: %zu for training, %zu held out\n", records.size(), train_size, held);
+
+  Network net;
+  {
+    std::uniform_real_distribution<float> first(-1.0f / std::sqrt(32.0f), 1.0f / std::sqrt(32.0f));
+    std::uniform_real_distribution<float> output(-1.0f / std::sqrt(2.0f * H), 1.0f / std::sqrt(2.0f * H));
+    for (float& w : net.first) w = first(rng) * 0.25f;
+    for (float& w : net.first_bias) w = 0.1f;
+    for (float& w : net.output) w = output(rng);
+  }
+  std::vector<Network> grads(static_cast<std::size_t>(o.threads));
+  Adam adam_first(net.first.size()), adam_first_bias(H), adam_output(2 * H), adam_output_bias(1);
+
+  // Validation loss of the float network over the held-out share, with every thread.
+  auto validate = [&]() {
+    std::vector<double> parts(static_cast<std::size_t>(o.threads));
+    std::vector<std::thread> pool;
+    const std::size_t per = (held + o.threads - 1) / o.threads;
+    for (int t = 0; t < o.threads; ++t) {
+      const std::size_t b = train_size + std::min(held, per * t), e = train_size + std::min(held, per * (t + 1));
+      pool.emplace_back([&, t, b, e] { parts[t] = run_slice(net, records.data(), b, e, o.lambda, nullptr); });
+    }
+    for (auto& th : pool) th.join();
+    double sum = 0;
+    for (double p : parts) sum += p;
+    return sum / static_cast<double>(held);
+  };
+
+  // The network of the epoch with the lowest validation loss is the one written.
+  double best_loss = validate();
+  Network best = net;
+  int best_epoch = 0;
+  std::fprintf(stderr, "epoch 0: validation loss %.6f\n", best_loss);
+  const auto start = std::chrono::steady_clock::now();
+  long long step = 0;
+  float rate = o.rate;
+  for (int epoch = 1; epoch <= o.epochs; ++epoch) {
+    if (epoch > 1 && (epoch - 1) % o.drop_every == 0) rate *= 0.1f;
+    std::shuffle(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(train_size), rng);
+    double train_loss = 0;
+    // Half the positions of each epoch reflected, a different half each time.
+    const std::uint64_t mirror_key = o.mirror ? rng() | 1 : 0;
+    for (std::size_t first = 0; first + o.batch <= train_size; first += o.batch) {
+      std::vector<double> parts(static_cast<std::size_t>(o.threads));
+      std::vector<std::thread> pool;
+      const std::size_t per = (static_cast<std::size_t>(o.batch) + o.threads - 1) / o.threads;
+      for (int t = 0; t < o.threads; ++t) {
+        const std::size_t b = first + std::min<std::size_t>(o.batch, per * t);
+        const std::size_t e = first + std::min<std::size_t>(o.batch, per * (t + 1));
+        pool.emplace_back([&, t, b, e] {
+          grads[t].clear();
+          parts[t] = run_slice(net, records.data(), b, e, o.lambda, &grads[t], mirror_key);
+        });
+      }
+      for (auto& th : pool) th.join();
+      for (int t = 1; t < o.threads; ++t) {
+        for (std::size_t i = 0; i < net.first.size(); ++i) grads[0].first[i] += grads[t].first[i];
+        for (int j = 0; j < H; ++j) grads[0].first_bias[j] += grads[t].first_bias[j];
+        for (int j = 0; j < 2 * H; ++j) grads[0].output[j] += grads[t].output[j];
+        grads[0].output_bias += grads[t].output_bias;
+      }
+      for (double p : parts) train_loss += p;
+      ++step;
+      const float scale = 1.0f / static_cast<float>(o.batch);
+      adam_first.step(net.first.data(), grads[0].first.data(), net.first.size(), rate, scale, FirstLimit, step);
+      adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), H, rate, scale, FirstLimit, step);
+      adam_output.step(net.output.data(), grads[0].output.data(), 2 * H, rate, scale, OutputLimit, step);
+      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 1, rate, scale, 1e6f, step);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t used = train_size / o.batch * o.batch;
+    const double loss = validate();
+    std::fprintf(stderr, "epoch %d: training loss %.6f, validation loss %.6f, rate %g, %.0f s\n", epoch,
+                 train_loss / static_cast<double>(used), loss, rate, seconds);
+    if (loss < best_loss) {
+      best_loss = loss;
+      best = net;
+      best_epoch = epoch;
+    }
+  }
+  std::fprintf(stderr, "the network of epoch %d\n", best_epoch);
+  const Quantized q = quantize(best);
+  std::fprintf(stderr, "quantized network: validation loss %.6f\n", quantized_loss(q, records, train_size, o.lambda));
+  if (!write_network(o.out, q)) {
+    std::fprintf(stderr, "tarvok-train: cannot write %s\n", o.out.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "wrote %s\n", o.out.c_str());
+  return 0;
+}

@@ -46,6 +46,9 @@ class Words {
     return word;
   }
 
+  // The next word, left to be read again.
+  std::string_view peek() const { return Words(rest_).next(); }
+
  private:
   std::string_view rest_;
 };
@@ -235,7 +238,10 @@ struct GoLimits {
   int moves_to_go = 0;
   Millis move_time = -1;
   int depth = 0;
+  long long nodes = 0;
+  int mate = 0;
   bool infinite = false;
+  RootFilter search_moves;
 };
 
 bool read_number(Words& words, long long& value) {
@@ -272,12 +278,20 @@ bool read_go(Words& words, GoLimits& limits) {
       limits.depth = value > 31 ? 31 : static_cast<int>(value);
     } else if (word == "infinite") {
       limits.infinite = true;
-    } else if (word == "nodes" || word == "mate") {
-      if (!number(0)) return false;
-      info_string("go " + std::string(word) + " is not supported and is ignored");
+    } else if (word == "nodes") {
+      if (!number(1)) return false;
+      limits.nodes = value;
+    } else if (word == "mate") {
+      if (!number(1)) return false;
+      limits.mate = value > 1000 ? 1000 : static_cast<int>(value);
     } else if (word == "searchmoves") {
-      info_string("go searchmoves is not supported: every move is searched");
-      while (!words.next().empty()) {
+      // The moves up to the first word that is no move; one not legal here is left out.
+      limits.search_moves.only_listed = true;
+      for (std::string_view text = words.peek(); looks_like_move(std::string(text).c_str()); text = words.peek()) {
+        words.next();
+        Move m{};
+        if (find_uci_move(text, m)) limits.search_moves.list(m);
+        else info_string("go searchmoves: " + std::string(text) + " is not legal here and is left out");
       }
     } else {
       info_string("error: go: unknown word " + std::string(word) + (word == "ponder" ? " (no pondering)" : "") +
@@ -303,7 +317,10 @@ void set_clock(const GoLimits& limits) {
   if (move_time > 2 * ClockSafetyMs) interface_clock.move_time_ms = move_time - ClockSafetyMs;
   else if (move_time >= 0) interface_clock.move_time_ms = move_time / 2;
   interface_clock.depth_limit = limits.depth;
+  interface_clock.node_limit = limits.nodes;
+  interface_clock.mate_limit = limits.mate;
   interface_clock.infinite = limits.infinite;
+  root_filter = limits.search_moves;
   // The classic rules as xboard's time and st give them: about a thirty-ninth
   // of the remaining clock (counted in centiseconds, as xboard sends it), or
   // the fixed time per move; without either the depth is the only limit.
@@ -366,7 +383,8 @@ void go_command(Words& words) {
   turn_seconds = took >= 1000 ? static_cast<int>(took / 1000) : 1;
   // Nobody can stop an endless search once the input has ended; nor a search
   // without a clock, a time or a depth, which runs until stop.
-  const bool unlimited = limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0);
+  const bool unlimited =
+      limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0 && limits.nodes == 0);
   end_of_input_stop = unlimited ? SearchStop::MoveNow : SearchStop::None;
   if (game_phase < 3) prepare_search();
   search_go = 1;

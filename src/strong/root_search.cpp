@@ -101,6 +101,7 @@ int depth_limit() {
 void generate_root(int side, MoveList& root) {
   root.last = -1;
   generate_moves(side, root);
+  filter_root_moves(root);
   TableEntry entry;
   if (root.last < 0 || !probe_table(position_key(side), entry)) return;
   for (int i = 0; i <= root.last; ++i) {
@@ -168,8 +169,11 @@ int strong_root_search(int side) {
     const Millis elapsed = now_ms() - start;
     if (show_stats) print_thinking_line(depth, result.score, elapsed, nodes, PrincipalLine[0].data(), PrincipalLength[0]);
 
+    const int mate_limit = interface_clock.mate_limit;
+    if (mate_limit > 0 && result.score >= MateBound && (MateScore - result.score + 1) / 2 <= mate_limit) break;
     if (interface_clock.infinite) continue;
-    if (plan.limited && elapsed >= plan.optimum * 6 / 10) break;
+    // A fixed time per move is used to its end; under a clock no iteration starts late.
+    if (plan.limited && !plan.fixed && elapsed >= plan.optimum * 6 / 10) break;
     if (plan.limited && root.last == 0) break;  // the only legal move
     if (result.score >= MateBound && depth >= MateScore - result.score) break;
   }

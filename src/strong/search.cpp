@@ -48,7 +48,9 @@ void count_node() {
     return;
   }
   if (node_count < INT_MAX) ++node_count;
+  if (Control.node_limit > 0 && Control.nodes + Control.helper_nodes_seen >= Control.node_limit) Control.stopped = true;
   if ((Control.nodes & 2047) != 0) return;
+  if (Control.node_limit > 0) Control.helper_nodes_seen = SearchThreads.helper_nodes();
   if (search_must_stop()) Control.stopped = true;
   const bool soft_limit = Control.limited && !(Control.keep_first_iteration && Control.root_depth <= 1);
   if (soft_limit && now_ms() >= Control.stop_at) Control.stopped = true;
@@ -90,6 +92,7 @@ void start_search(bool limited, Millis stop_at) {
   Control = SearchControl{};
   Control.limited = limited;
   Control.stop_at = stop_at;
+  Control.node_limit = interface_clock.node_limit;
   age_table();
   start_ordering_memory();
 }

@@ -29,6 +29,8 @@ struct SearchControl {
   bool stopped = false;        // set once the search must unwind
   int root_depth = 0;          // depth of the running iteration
   bool keep_first_iteration = true;  // only the hard deadline and input stop the first iteration
+  long long node_limit = 0;    // the search stops once all threads together have searched this many; 0 none
+  long long helper_nodes_seen = 0;   // the helpers' nodes at the last poll
 };
 extern thread_local constinit SearchControl Control;
 

@@ -11,6 +11,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/bench_command.h"
 #include "driver/engine_options.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
@@ -314,6 +315,8 @@ void read_command(int side, bool until_drained) {
     } else if (command == "remove") {
       return_sentinel(SentinelRemove);
       return;
+    } else if (command == "bench") {
+      run_bench();
     } else if (command == "perft") {
       int depth = 0;
       if (!read_after_word(line, depth) || depth < 1 || depth > perft_command_max_depth) {

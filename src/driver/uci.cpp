@@ -12,6 +12,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/bench_command.h"
 #include "driver/commands.h"
 #include "driver/engine_options.h"
 #include "driver/game_loop.h"
@@ -441,6 +442,8 @@ void uci_command(std::string_view line) {
     setoption_command(words);
   } else if (command == "uci") {
     answer_uci();
+  } else if (command == "bench") {
+    run_bench();
   } else if (command == "quit") {
     quit_engine();
   } else if (command == "stop" || command == "ponderhit" || command == "debug" || command == "register") {

@@ -11,6 +11,8 @@ bool search_stopped = false;
 bool poll_input_during_search = false;
 SearchProgress search_progress{};
 RootFilter root_filter{};
+bool search_pondering = false;
+Millis ponder_hit_ms = -1;
 
 namespace {
 bool same_root_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
@@ -63,10 +65,19 @@ Millis hard_limit_ms(const InterfaceClock& clock) {
 }
 
 void begin_search_limits(Millis start) {
-  const Millis limit = hard_limit_ms(interface_clock);
+  const Millis limit = search_pondering ? NoDeadline : hard_limit_ms(interface_clock);
   hard_deadline_ms = limit >= NoDeadline ? NoDeadline : start + limit;
+  ponder_hit_ms = -1;
   stop_request = SearchStop::None;
   search_stopped = false;
+}
+
+void ponder_hit() {
+  if (!search_pondering) return;
+  search_pondering = false;
+  ponder_hit_ms = now_ms();
+  const Millis limit = hard_limit_ms(interface_clock);
+  hard_deadline_ms = limit >= NoDeadline ? NoDeadline : ponder_hit_ms + limit;
 }
 
 bool search_must_stop() {

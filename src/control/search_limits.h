@@ -72,6 +72,18 @@ Millis hard_limit_ms(const InterfaceClock& clock);
 // interface's clock and clears the stop requests of the previous search.
 void begin_search_limits(Millis start);
 
+// True while the running search ponders: it searches the position after the
+// reply it expects, with no clock, until the interface says that reply was
+// played (ponder_hit) or stops it. Set before the search starts.
+extern bool search_pondering;
+
+// When the pondering search became the engine's own (-1 when it has not).
+extern Millis ponder_hit_ms;
+
+// The expected reply was played: the search goes on under the interface's
+// clock, which counts from now. Nothing when the search is not pondering.
+void ponder_hit();
+
 // The strongest stop that input has asked of the running search.
 extern SearchStop stop_request;
 

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "control/settings.h"
 #include "control/style.h"
+#include "strong/root_search.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
 
@@ -52,6 +54,19 @@ std::vector<EngineOption> make_options() {
   options.push_back({"Clear Hash", OptionType::Button, 0, 0, {}, false, [] { return std::string(); },
                      [](const std::string&) {
                        strong::clear_table(strong::SearchThreads.threads());
+                       return std::string();
+                     }});
+  // xboard turns pondering on and off with hard and easy.
+  options.push_back({"Ponder", OptionType::Check, 0, 0, {}, true,
+                     [] { return std::string(ponder_enabled ? "true" : "false"); },
+                     [](const std::string& value) {
+                       ponder_enabled = value == "true";
+                       return std::string();
+                     }});
+  options.push_back({"MultiPV", OptionType::Spin, 1, strong::MaxMultiPv, {}, false,
+                     [] { return std::to_string(strong::MultiPv); },
+                     [](const std::string& value) {
+                       strong::MultiPv = std::stoi(value);
                        return std::string();
                      }});
   return options;

@@ -24,6 +24,7 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
@@ -242,6 +243,7 @@ struct GoLimits {
   long long nodes = 0;
   int mate = 0;
   bool infinite = false;
+  bool ponder = false;
   RootFilter search_moves;
 };
 
@@ -279,6 +281,8 @@ bool read_go(Words& words, GoLimits& limits) {
       limits.depth = value > 31 ? 31 : static_cast<int>(value);
     } else if (word == "infinite") {
       limits.infinite = true;
+    } else if (word == "ponder") {
+      limits.ponder = true;
     } else if (word == "nodes") {
       if (!number(1)) return false;
       limits.nodes = value;
@@ -295,8 +299,7 @@ bool read_go(Words& words, GoLimits& limits) {
         else info_string("go searchmoves: " + std::string(text) + " is not legal here and is left out");
       }
     } else {
-      info_string("error: go: unknown word " + std::string(word) + (word == "ponder" ? " (no pondering)" : "") +
-                  "; not searching");
+      info_string("error: go: unknown word " + std::string(word) + "; not searching");
       return false;
     }
   }
@@ -336,11 +339,36 @@ void write_bestmove(int status) {
   char text[8];
   if (status == 0) {
     uci_move_text(chosen_move, text);
-    std::printf("bestmove %s\n", text);
+    std::printf("bestmove %s", text);
+    // The strong style names the reply it expects, when that is legal after the move.
+    const strong::SearchSummary& last = strong::LastSearch;
+    const Move line[2] = {chosen_move, last.ponder};
+    if (play_style == Style::Strong && last.has_ponder && legal_moves_in_line(line) == 2) {
+      uci_move_text(last.ponder, text);
+      std::printf(" ponder %s", text);
+    }
+    std::printf("\n");
   } else {
     std::printf("bestmove (none)\n");
   }
   last_bestmove_ms = now_ms();
+}
+
+// After a pondering search that ended by itself, bestmove waits for
+// ponderhit (the clock would then start) or stop.
+void wait_for_ponder_end() {
+  for (;;) {
+    std::string_view text;
+    const InputStatus status = next_input_line(text);
+    if (status == InputStatus::End) return;
+    if (status == InputStatus::TooLong) continue;
+    Words words(text);
+    const std::string_view word = words.next();
+    if (word == "stop" || word == "ponderhit") return;
+    if (word == "quit") quit_engine();
+    if (word == "isready") std::printf("readyok\n");
+    else if (!word.empty()) info_string("error: " + std::string(word) + " during go ponder: send ponderhit or stop first");
+  }
 }
 
 // After an endless search that ended by itself, bestmove waits for stop.
@@ -386,11 +414,15 @@ void go_command(Words& words) {
   // without a clock, a time or a depth, which runs until stop.
   const bool unlimited =
       limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0 && limits.nodes == 0);
-  end_of_input_stop = unlimited ? SearchStop::MoveNow : SearchStop::None;
+  end_of_input_stop = unlimited || limits.ponder ? SearchStop::MoveNow : SearchStop::None;
   if (game_phase < 3) prepare_search();
   search_go = 1;
+  // A pondering search has no clock until ponderhit; stop ends it as a miss.
+  search_pondering = limits.ponder;
   const int status = search_under_clock();
   end_of_input_stop = SearchStop::None;
+  if (search_pondering && stop_request != SearchStop::MoveNow) wait_for_ponder_end();
+  search_pondering = false;
   if (limits.infinite && stop_request != SearchStop::MoveNow) wait_for_stop();
   write_bestmove(status);
 }
@@ -463,6 +495,10 @@ LineVerdict uci_search_input(std::string_view line) {
     return {false, SearchStop::None};
   }
   if (command == "stop") return {false, SearchStop::MoveNow};
+  if (command == "ponderhit") {
+    ponder_hit();
+    return {false, SearchStop::None};
+  }
   // quit ends the search with its move; the kept line then ends the engine
   // once the lines before it have been carried out.
   if (command == "quit") return {true, SearchStop::MoveNow};

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "control/report.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "movegen/captures.h"
@@ -14,6 +15,7 @@
 #include "strong/evaluate.h"
 #include "strong/move_picker.h"
 #include "strong/ordering_memory.h"
+#include "strong/root_search.h"
 #include "strong/see.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
@@ -52,6 +54,15 @@ void count_node() {
   if ((Control.nodes & 2047) != 0) return;
   if (Control.node_limit > 0) Control.helper_nodes_seen = SearchThreads.helper_nodes();
   if (search_must_stop()) Control.stopped = true;
+  if (Control.pondering && !search_pondering) end_pondering();
+  if (uci_mode) {
+    const Millis now = now_ms();
+    if (now >= Control.next_report_ms) {
+      Control.next_report_ms = now + ProgressInterval;
+      report_progress(Control.root_depth, Control.seldepth, now - Control.start_ms,
+                      Control.nodes + SearchThreads.helper_nodes(), table_fill_permille());
+    }
+  }
   const bool soft_limit = Control.limited && !(Control.keep_first_iteration && Control.root_depth <= 1);
   if (soft_limit && now_ms() >= Control.stop_at) Control.stopped = true;
 }
@@ -130,6 +141,7 @@ void update_line(int ply, const Move& m) {
 
 int quiescence(int side, int alpha, int beta, int ply) {
   PrincipalLength[ply] = ply;
+  if (ply > Control.seldepth) Control.seldepth = ply;
   count_node();
   if (Control.stopped) return 0;
   const int stand_pat = evaluate(side);
@@ -169,6 +181,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   PrincipalLength[ply] = ply;
   if (drawn_by_rule()) return 0;
   if (depth <= 0) return quiescence(side, alpha, beta, ply);
+  if (ply > Control.seldepth) Control.seldepth = ply;
   count_node();
   if (Control.stopped) return 0;
   if (ply >= MaxPly || history_full()) return evaluate(side);

@@ -208,7 +208,7 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
                                      "feature option=\"Threads -spin 1 1 256\"",
                                      "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
-                                     "feature setboard=1 analyze=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
+                                     "feature option=\"MultiPV -spin 1 1 500\"", "feature setboard=1 analyze=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
                                      ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }

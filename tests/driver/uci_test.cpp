@@ -50,6 +50,8 @@ const Lines Handshake = {
     "option name Threads type spin default 1 min 1 max 256",
     "option name Hash type spin default 64 min 1 max 65536",
     "option name Clear Hash type button",
+    "option name Ponder type check default false",
+    "option name MultiPV type spin default 1 min 1 max 500",
     "uciok",
 };
 
@@ -296,7 +298,7 @@ TEST(UciPosition, EachCommandDescribesTheWholeGame) {
 TEST(UciGo, AMalformedGoIsAnsweredWithAnInfoStringAndNoSearch) {
   const std::vector<std::string> bad = {
       "go depth",          "go depth x",       "go depth 0",      "go depth 3x",     "go wtime",
-      "go wtime 1e3",      "go movetime -5",   "go movestogo 0",  "go ponder",       "go foo",
+      "go wtime 1e3",      "go movetime -5",   "go movestogo 0",  "go foo",
       "go winc",           "go nodes",         "go depth 99999999999999999999",
   };
   for (const std::string& command : bad) {

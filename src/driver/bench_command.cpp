@@ -12,6 +12,7 @@
 #include "position/fen.h"
 #include "position/position_copy.h"
 #include "strong/root_search.h"
+#include "strong/strength.h"
 
 namespace tarvok {
 
@@ -26,6 +27,13 @@ void run_bench() {
   const RootFilter saved_filter = root_filter;
   const Move saved_move = chosen_move;
   const int saved_game_over = game_over;
+  const int saved_multipv = strong::MultiPv;
+  const int saved_skill = strong::SkillLevel;
+  const bool saved_limit = strong::LimitStrength;
+  // The bench measures the full strength on one line.
+  strong::MultiPv = 1;
+  strong::SkillLevel = strong::MaxSkillLevel;
+  strong::LimitStrength = false;
 
   show_stats = 0;
   long long total = 0;
@@ -64,6 +72,9 @@ void run_bench() {
   root_filter = saved_filter;
   chosen_move = saved_move;
   game_over = saved_game_over;
+  strong::MultiPv = saved_multipv;
+  strong::SkillLevel = saved_skill;
+  strong::LimitStrength = saved_limit;
 }
 
 bool bench_requested(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "bench") == 0; }

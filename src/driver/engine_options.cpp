@@ -7,6 +7,7 @@
 #include "control/settings.h"
 #include "control/style.h"
 #include "strong/root_search.h"
+#include "strong/strength.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
 
@@ -67,6 +68,24 @@ std::vector<EngineOption> make_options() {
                      [] { return std::to_string(strong::MultiPv); },
                      [](const std::string& value) {
                        strong::MultiPv = std::stoi(value);
+                       return std::string();
+                     }});
+  options.push_back({"Skill Level", OptionType::Spin, 0, strong::MaxSkillLevel, {}, false,
+                     [] { return std::to_string(strong::SkillLevel); },
+                     [](const std::string& value) {
+                       strong::SkillLevel = std::stoi(value);
+                       return std::string();
+                     }});
+  options.push_back({"UCI_LimitStrength", OptionType::Check, 0, 0, {}, false,
+                     [] { return std::string(strong::LimitStrength ? "true" : "false"); },
+                     [](const std::string& value) {
+                       strong::LimitStrength = value == "true";
+                       return std::string();
+                     }});
+  options.push_back({"UCI_Elo", OptionType::Spin, strong::min_limit_elo(), strong::max_limit_elo(), {}, false,
+                     [] { return std::to_string(strong::LimitElo); },
+                     [](const std::string& value) {
+                       strong::LimitElo = std::stoi(value);
                        return std::string();
                      }});
   return options;

@@ -14,6 +14,7 @@
 #include "position/zobrist.h"
 #include "strong/score.h"
 #include "strong/search.h"
+#include "strong/strength.h"
 #include "strong/table.h"
 #include "strong/thinking.h"
 #include "strong/thread_pool.h"
@@ -227,11 +228,35 @@ void helper_search(int side, int depth_limit, int index) {
 
 }  // namespace strong
 
+namespace {
+
+// The line a limited strength plays: the best of the lines of the last
+// completed iteration, each credited with a random margin.
+Move weakened_choice(const std::vector<std::pair<Move, int>>& lines, int margin) {
+  Move chosen = lines.front().first;
+  int best = -Infinity;
+  for (const auto& [move, score] : lines) {
+    if (score <= -Infinity) continue;
+    const int credited = is_mate_score(score) ? score : score + random_credit(margin);
+    if (credited > best) {
+      best = credited;
+      chosen = move;
+    }
+  }
+  return chosen;
+}
+
+}  // namespace
+
 int strong_root_search(int side) {
   const Millis start = now_ms();
   Plan = search_pondering ? TimePlan{} : plan_time();
   PlanStart = start;
   start_search(Plan.limited, stop_time(Plan, start));
+  // A limited strength searches its first iteration whole, then stops at its node budget.
+  const StrengthLimit strength = strength_limit();
+  const long long weakened_nodes =
+      Control.node_limit == 0 ? strength.nodes : std::min(Control.node_limit, strength.nodes);
   Control.pondering = search_pondering;
   Control.start_ms = start;
   Control.next_report_ms = start + ProgressInterval;
@@ -245,7 +270,8 @@ int strong_root_search(int side) {
   LastSearch = SearchSummary{};
   Move best_move = root[0].move;
   const int last_depth = depth_limit();
-  const int lines = std::clamp(MultiPv, 1, root_count);
+  const int lines = std::clamp(strength.active ? std::max(MultiPv, strength.lines) : MultiPv, 1, root_count);
+  std::vector<std::pair<Move, int>> completed;  // the lines of the last completed iteration
   // With only one legal move under a clock there is nothing for the helpers to do.
   const bool helpers = !(Plan.limited && root_count == 1);
   if (helpers) SearchThreads.start(side, last_depth);
@@ -269,6 +295,13 @@ int strong_root_search(int side) {
 
     const long long nodes = total_nodes();
     LastSearch = {depth, score, nodes, false, {}};
+    if (strength.active) {
+      completed.clear();
+      for (int pv = 0; pv < lines; ++pv)
+        completed.emplace_back(root[static_cast<std::size_t>(pv)].move, root[static_cast<std::size_t>(pv)].score);
+      Control.node_limit = weakened_nodes;
+      if (nodes >= weakened_nodes) break;
+    }
     if (show_stats) {
       for (int pv = 0; pv < lines; ++pv)
         report_full_thinking(thinking_of(root[static_cast<std::size_t>(pv)], depth, pv + 1, ScoreBound::Exact));
@@ -288,6 +321,7 @@ int strong_root_search(int side) {
 
   if (helpers) SearchThreads.stop();
   if (stop_request == SearchStop::Abandon) return 1;  // input asked for no move
+  if (strength.active && !completed.empty()) best_move = weakened_choice(completed, strength.margin);
   chosen_move = best_move;
   const int best = find_move(root, best_move);
   find_ponder_move(side, root[static_cast<std::size_t>(best < 0 ? 0 : best)]);

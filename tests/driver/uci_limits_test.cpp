@@ -124,5 +124,40 @@ TEST(UciLimits, AFixedTimePerMoveIsUsed) {
   EXPECT_LT(took, 2000);
 }
 
+// A limited strength plays at once, legal moves, and not always the same one.
+TEST(UciLimits, TheStrengthLimitPlaysFastAndVaries) {
+  Session s("strong");
+  s.engine.send("uci\n");
+  ASSERT_TRUE(s.engine.wait_for("option name UCI_Elo type spin default", 5));
+  const std::size_t at = s.engine.output().find("option name UCI_Elo type spin default");
+  std::smatch m;
+  const std::string line = s.engine.output().substr(at, s.engine.output().find('\n', at) - at);
+  ASSERT_TRUE(std::regex_search(line, m, std::regex(" min (\\d+) max (\\d+)$"))) << line;
+  const std::string lowest = m[1].str();
+  const Lines refused = s.search("setoption name UCI_Elo value " + std::to_string(std::stoi(lowest) - 1) +
+                                 "\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + lowest +
+                                 "\nposition startpos moves e2e4\ngo wtime 600000 btime 600000\n");
+  int errors = 0;
+  for (const std::string& answer : refused)
+    errors += answer.rfind("info string error: UCI_Elo must be a whole number from " + lowest, 0) == 0;
+  EXPECT_EQ(errors, 1);
+  std::set<std::string> played;
+  for (int i = 0; i < 12; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const Lines lines = s.search("position startpos moves e2e4\ngo wtime 600000 btime 600000\n");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    played.insert(bestmove(lines));
+    for (const std::string& info : lines)
+      if (info.rfind("info depth", 0) == 0) {
+        EXPECT_LE(field(info, "nodes"), 5000) << info;
+      }
+  }
+  EXPECT_GE(played.size(), 2u) << "the weakest level guesses among its lines";
+  // Off again: the full strength takes its time.
+  const auto start = std::chrono::steady_clock::now();
+  s.search("setoption name UCI_LimitStrength value false\ngo wtime 20000 btime 20000\n");
+  EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.2);
+}
+
 }  // namespace
 }  // namespace tarvok

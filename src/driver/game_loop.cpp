@@ -204,7 +204,8 @@ bool same_squares(const Move& a, const Move& b) { return a.from == b.from && a.t
 bool pondering_possible(Move& reply) {
   if (!reply_expected || !xboard_mode || !ponder_enabled || play_style != Style::Strong) return false;
   if (force_mode || analysis_mode || play_both || game_over || side_to_move == computer_side) return false;
-  if (GameState.ply + 2 >= MaxGamePly || input_line_waiting()) return false;
+  // A line that an earlier search kept would not reach the pondering search.
+  if (GameState.ply + 2 >= MaxGamePly || !input_pollable() || kept_line_waiting()) return false;
   if (expected_reply.special > 1) return false;  // promotions are named in more than one way
   MoveList list;
   list.last = -1;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 #include "control/clock.h"
 #include "control/report.h"
@@ -44,6 +45,10 @@ LineVerdict xboard_ponder_input(std::string_view line) {
   if (word.empty()) return {true, SearchStop::None};
   if (word == ponder_expected) {
     ponder_hit();
+    return {false, SearchStop::None};
+  }
+  if (word == "hint") {
+    std::printf("Hint: %s\n", ponder_expected);
     return {false, SearchStop::None};
   }
   long long value = 0;

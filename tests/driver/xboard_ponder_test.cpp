@@ -51,19 +51,20 @@ struct Session {
   ~Session() { engine.send("quit\n"); }
 };
 
-// The engine's move after `from`, and the reply its last thinking line expects.
+// The engine's move after `from`, and the reply it expects (which `hint`
+// tells while it ponders on it).
 void engine_move(Session& s, std::size_t from, std::string& move, std::string& expected) {
   ASSERT_TRUE(s.engine.wait_for("\nmove ", 20, from)) << s.engine.output().substr(from);
   s.engine.wait_for("\n", 1, s.engine.output().find("\nmove ", from) + 1);
-  std::string last;
-  for (const std::string& line : s.since(from)) {
-    if (is_thinking(line)) last = line;
+  for (const std::string& line : s.since(from))
     if (line.rfind("move ", 0) == 0) move = line.substr(5);
-  }
-  const std::vector<std::string> w = words_of(last);
-  ASSERT_GE(w.size(), 6u) << "a line with a reply: " << last;
-  EXPECT_EQ(w[4], move);
-  expected = w[5];
+  const std::size_t asked = s.mark();
+  s.engine.send("hint\n");
+  ASSERT_TRUE(s.engine.wait_for("Hint: ", 3, asked)) << s.engine.output().substr(from);
+  s.engine.wait_for("\n", 1, s.engine.output().find("Hint: ", asked));
+  const std::size_t at = s.engine.output().find("Hint: ", asked) + 6;
+  expected = s.engine.output().substr(at, s.engine.output().find('\n', at) - at);
+  EXPECT_EQ(expected.size(), 4u) << expected;
 }
 
 TEST(XboardPonder, TheExpectedReplyIsAHitAndOtherInputEndsThePondering) {

@@ -300,13 +300,13 @@ int strong_root_search(int side) {
       for (int pv = 0; pv < lines; ++pv)
         completed.emplace_back(root[static_cast<std::size_t>(pv)].move, root[static_cast<std::size_t>(pv)].score);
       Control.node_limit = weakened_nodes;
-      if (nodes >= weakened_nodes) break;
     }
     if (show_stats) {
       for (int pv = 0; pv < lines; ++pv)
         report_full_thinking(thinking_of(root[static_cast<std::size_t>(pv)], depth, pv + 1, ScoreBound::Exact));
       Control.next_report_ms = now_ms() + ProgressInterval;
     }
+    if (strength.active && nodes >= weakened_nodes) break;
 
     if (Control.pondering && !search_pondering) end_pondering();
     const int mate_limit = interface_clock.mate_limit;

@@ -15,18 +15,20 @@ int LimitElo = 1500;
 
 namespace {
 
-// Measured: the level and the rating it played at (see the README's table of
-// strength-limit matches).
+// The ratings that matches measured for the levels, on a scale that puts
+// Fairy-Max 5.0b at 10 s + 0.1 s a game at 2000 (see the README's table of
+// strength-limit matches). Levels below 4 play no weaker than level 4.
 struct EloPoint {
   int elo;
   double level;
 };
-constexpr std::array<EloPoint, 5> Measured{{
-    {1000, 0},
-    {1400, 5},
-    {1800, 10},
-    {2200, 15},
-    {2600, 20},
+constexpr std::array<EloPoint, 6> Measured{{
+    {1050, 4},
+    {1530, 8},
+    {1910, 10},
+    {2160, 12},
+    {2350, 14},
+    {2600, 16},
 }};
 
 std::mt19937& generator() {

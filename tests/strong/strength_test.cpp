@@ -35,7 +35,7 @@ TEST_F(StrengthOptions, TheFullLevelIsNoLimitAndLowerLevelsSearchLessAndGuessMor
 
 TEST_F(StrengthOptions, TheEloPicksTheLevelAlongTheMeasuredTable) {
   EXPECT_EQ(level_for_elo(min_limit_elo() - 500), level_for_elo(min_limit_elo()));
-  EXPECT_EQ(level_for_elo(max_limit_elo()), MaxSkillLevel);
+  EXPECT_LT(level_for_elo(max_limit_elo()), MaxSkillLevel) << "a limited strength is always below the full one";
   double previous = -1;
   for (int elo = min_limit_elo(); elo <= max_limit_elo(); elo += 50) {
     EXPECT_GE(level_for_elo(elo), previous) << elo;

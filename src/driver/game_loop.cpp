@@ -8,12 +8,12 @@
 
 #include "control/clock.h"
 #include "control/input.h"
+#include "control/report.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
 #include "driver/board_display.h"
 #include "driver/commands.h"
-#include "control/report.h"
 #include "driver/game_end.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
@@ -199,8 +199,8 @@ Move expected_reply{};
 bool same_squares(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
 
 // Whether the engine may think on the opponent's time now: xboard, the strong
-// style with pondering on, a game in progress, the reply known and legal, no
-// input waiting, and the game not over after the reply.
+// style with pondering on, a game in progress, the reply known and legal (a
+// promotion is not pondered on), and no line waiting that a search has seen.
 bool pondering_possible(Move& reply) {
   if (!reply_expected || !xboard_mode || !ponder_enabled || play_style != Style::Strong) return false;
   if (force_mode || analysis_mode || play_both || game_over || side_to_move == computer_side) return false;
@@ -218,7 +218,7 @@ bool pondering_possible(Move& reply) {
   return false;
 }
 
-// Takes back the move just made with play_reply.
+// Takes back the expected reply that pondering played on the board.
 void take_back_reply(const Move& reply) {
   side_to_move = OpponentOf[side_to_move];
   unmake_move(side_to_move, reply);

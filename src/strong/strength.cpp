@@ -15,18 +15,18 @@ int LimitElo = 1500;
 
 namespace {
 
-// The ratings that matches measured for the levels, on a scale that puts
-// Fairy-Max 5.0b at 10 s + 0.1 s a game at 2000 (see the README's table of
-// strength-limit matches). Levels below 4 play no weaker than level 4.
+// The ratings of the levels fitted to the results of matches, on a scale that
+// puts Fairy-Max 5.0b at 10 s + 0.1 s a game at 2000 (see the README's table
+// of strength-limit matches). Levels below 4 play no weaker than level 4.
 struct EloPoint {
   int elo;
   double level;
 };
 constexpr std::array<EloPoint, 6> Measured{{
-    {1050, 4},
-    {1530, 8},
-    {1910, 10},
-    {2160, 12},
+    {960, 4},
+    {1440, 8},
+    {1850, 10},
+    {2090, 12},
     {2350, 14},
     {2600, 16},
 }};

@@ -105,6 +105,7 @@ TEST(UciLimits, GoSearchmovesSearchesOnlyThoseMoves) {
       EXPECT_TRUE(allowed.count(line.substr(line.find(" pv ") + 4, 4))) << line;
     }
     EXPECT_GE(iterations, 5);
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(field(lines.back(), "depth"), -1);
     // The next go searches every move again.
     const Lines next = s.search("position startpos\ngo depth 4\n");

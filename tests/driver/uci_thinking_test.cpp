@@ -163,6 +163,7 @@ TEST(UciPonder, PonderhitStartsTheClockAndStopAnswersAtOnce) {
   Lines lines = s.until_bestmove(from);
   const double after_hit = std::chrono::duration<double>(Clock::now() - hit).count();
   EXPECT_LT(after_hit, 1.0) << "the clock of 2 s counts from ponderhit";
+  ASSERT_FALSE(lines.empty());
   std::smatch m;
   ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex(R"(^bestmove ([a-h][1-8][a-h][1-8]) ponder ([a-h][1-8][a-h][1-8]))")))
       << lines.back();
@@ -190,7 +191,9 @@ TEST(UciPonder, PonderhitStartsTheClockAndStopAnswersAtOnce) {
   s.engine.wait_for("\n", 0.1, s.mark());
   EXPECT_EQ(s.engine.output().find("bestmove", from), std::string::npos);
   s.engine.send("ponderhit\n");
-  EXPECT_NE(s.until_bestmove(from).back().find("bestmove h1h8"), std::string::npos);
+  const Lines mated = s.until_bestmove(from);
+  ASSERT_FALSE(mated.empty());
+  EXPECT_NE(mated.back().find("bestmove h1h8"), std::string::npos);
 }
 
 }  // namespace

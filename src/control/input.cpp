@@ -214,6 +214,10 @@ bool input_line_waiting() {
   return reader.at_end || line_end(reader.head) >= 0;
 }
 
+bool kept_line_waiting() { return reader.classified > reader.head && line_end(reader.head) >= 0; }
+
+bool input_pollable() { return !reader.from_memory; }
+
 long long input_bytes_taken() { return reader.taken; }
 
 SearchStop end_of_input_stop = SearchStop::None;

@@ -36,6 +36,13 @@ InputStatus next_input_line(std::string_view& line);
 // True when a complete line (or the end of input) is waiting, without reading.
 bool input_line_waiting();
 
+// True when a line classified during a search was kept and waits for the
+// command reader (a later search's poll does not see it again).
+bool kept_line_waiting();
+
+// True when input comes from a descriptor, which a search can poll.
+bool input_pollable();
+
 // Bytes of input taken in so far (a harness tells a loop that reads from one
 // that does not).
 long long input_bytes_taken();

@@ -13,6 +13,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/bench_command.h"
 #include "driver/engine_options.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
@@ -25,6 +26,7 @@
 #include "position/fen.h"
 #include "position/new_game.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 
 namespace tarvok {
 
@@ -126,12 +128,47 @@ bool first_word(const char* line, char* word) {
   return out != word;
 }
 
+// The position that xboard's exclude and include commands were given for.
+PositionKey exclusions_key = 0;
+
+// exclude MOVE, include MOVE, exclude all, include all: the root moves of the
+// analysis. A new position starts with every move in.
+void exclude_command(const char* line, bool exclude, const MoveList& list, int side) {
+  char what[16] = "";
+  if (std::sscanf(line, "%*s %15s", what) != 1) {
+    console_error("bad value", exclude ? "exclude needs a move or all" : "include needs a move or all");
+    return;
+  }
+  forget_exclusions_elsewhere(side);
+  exclusions_key = position_key(side);
+  if (std::strcmp(what, "all") == 0) {
+    root_filter = RootFilter{};
+    root_filter.only_listed = exclude;
+    return;
+  }
+  for (int i = 0; i <= list.last; ++i) {
+    const Move& m = list.moves[i];
+    char text[8];
+    uci_move_text(m, text);
+    if (std::strncmp(text, what, 4) != 0) continue;
+    if (m.special > 1 && (std::strlen(what) < 5 || promotion_choice(what[4]) != m.special)) continue;
+    exclude ? root_filter.exclude(m) : root_filter.include(m);
+    return;
+  }
+  if (xboard_mode) std::printf("Illegal move: %s\n", what);
+  else console_error("illegal move", what);
+}
+
 void return_sentinel(int sentinel) {
   chosen_move = no_move;
   chosen_move.from = sentinel;
 }
 
 }  // namespace
+
+void forget_exclusions_elsewhere(int side) {
+  if (position_key(side) != exclusions_key) root_filter = RootFilter{};
+}
 
 bool looks_like_move(const char* word) {
   const std::size_t length = std::strlen(word);
@@ -216,7 +253,7 @@ void read_command(int side, bool until_drained) {
       regenerate(list, White);
     } else if (command == "protover") {
       print_xboard_options();
-      std::printf("feature setboard=1 analyze=1\n");
+      std::printf("feature setboard=1 analyze=1 exclude=1\n");
       std::printf("feature memory=1 smp=1\n");
       std::printf("feature colors=1 myname=\"Tarvok KM 2.6g\"");
       std::printf(" time=1 pause=0 ping=1 sigint=0 sigterm=0");
@@ -247,10 +284,11 @@ void read_command(int side, bool until_drained) {
       force_mode = 1;
     } else if (command == "quit") {
       quit_engine();
-    } else if (command == "easy") {
-      std::printf("easy (ponder off)\n");
-    } else if (command == "hard") {
-      std::printf("hard (ponder not implemented)\n");
+    } else if (command == "easy" || command == "hard") {
+      // Thinking on the opponent's time, which the strong style does.
+      ponder_enabled = command == "hard";
+    } else if (command == "exclude" || command == "include") {
+      exclude_command(line, command == "exclude", list, side);
     } else if (command == "ping") {
       read_after_word(line, ping_number);
       std::printf("pong %d\n", ping_number);
@@ -334,6 +372,8 @@ void read_command(int side, bool until_drained) {
     } else if (command == "remove") {
       return_sentinel(SentinelRemove);
       return;
+    } else if (command == "bench") {
+      run_bench();
     } else if (command == "perft") {
       int depth = 0;
       if (!read_after_word(line, depth) || depth < 1 || depth > perft_command_max_depth) {

@@ -16,6 +16,15 @@ namespace tarvok {
 // Everything else waits, in order, until the search is over.
 LineVerdict xboard_search_input(std::string_view line);
 
+// While the engine ponders on the reply `expected` (coordinates, as xboard
+// sends moves): that move is the ponder hit (the clock starts, the line is
+// taken), `time` and `otim` set the clocks (and are taken), `hint` is
+// answered with the expected move, and every other line
+// ends the pondering and then takes effect. After the hit, as
+// xboard_search_input.
+LineVerdict xboard_ponder_input(std::string_view line);
+extern char ponder_expected[8];
+
 // "stat01: ..." from what the running (or the last) search reports.
 void report_analysis_status();
 

@@ -15,6 +15,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/bench_command.h"
 #include "driver/commands.h"
 #include "driver/engine_options.h"
 #include "driver/game_loop.h"
@@ -26,6 +27,7 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
@@ -274,11 +276,11 @@ struct GoLimits {
   int moves_to_go = 0;
   Millis move_time = -1;
   int depth = 0;
-  long long nodes = 0;  // read, not yet a limit
-  int mate = 0;         // read, not yet a limit
+  long long nodes = 0;
+  int mate = 0;
   bool infinite = false;
-  bool ponder = false;  // read, not yet a way of searching
-  std::vector<Move> search_moves;  // the legal moves of searchmoves, in order
+  bool ponder = false;
+  RootFilter search_moves;
 };
 
 // The words of go that take a number: the range it is read into (a value
@@ -372,11 +374,12 @@ void read_number_word(const NumberWord& entry, Words& words, GoLimits& limits) {
 
 // searchmoves M1 M2 ...: the list ends at the first word that is not a move.
 void read_search_moves(Words& words, GoLimits& limits) {
+  limits.search_moves.only_listed = true;
   for (std::string_view text = words.peek(); looks_like_uci_move(text); text = words.peek()) {
     words.next();
     Move m{};
-    if (find_uci_move(text, m)) limits.search_moves.push_back(m);
-    else info_string("go searchmoves: " + std::string(text) + " is not legal here, ignored");
+    if (find_uci_move(text, m)) limits.search_moves.list(m);
+    else info_string("go searchmoves: " + std::string(text) + " is not legal here and is left out");
   }
 }
 
@@ -395,11 +398,6 @@ void read_go(Words& words, GoLimits& limits) {
       info_string("go: unknown word " + std::string(word) + ", ignored");
     }
   }
-  // What is read but not yet carried out.
-  if (limits.nodes > 0) info_string("go nodes is not supported and is ignored");
-  if (limits.mate > 0) info_string("go mate is not supported and is ignored");
-  if (limits.ponder) info_string("go ponder is not supported: searching as an ordinary go");
-  if (!limits.search_moves.empty()) info_string("go searchmoves is not supported: every move is searched");
 }
 
 // The interface's clock and the classic budget from go's limits, for the side to move.
@@ -417,7 +415,10 @@ void set_clock(const GoLimits& limits) {
   if (move_time > 2 * ClockSafetyMs) interface_clock.move_time_ms = move_time - ClockSafetyMs;
   else if (move_time >= 0) interface_clock.move_time_ms = move_time / 2;
   interface_clock.depth_limit = limits.depth;
+  interface_clock.node_limit = limits.nodes;
+  interface_clock.mate_limit = limits.mate;
   interface_clock.infinite = limits.infinite;
+  root_filter = limits.search_moves;
   // The classic rules as xboard's time and st give them: about a thirty-ninth
   // of the remaining clock (counted in centiseconds, as xboard sends it), or
   // the fixed time per move; without either the depth is the only limit.
@@ -432,11 +433,36 @@ void write_bestmove(int status) {
   char text[8];
   if (status == 0) {
     uci_move_text(chosen_move, text);
-    std::printf("bestmove %s\n", text);
+    std::printf("bestmove %s", text);
+    // The strong style names the reply it expects, when that is legal after the move.
+    const strong::SearchSummary& last = strong::LastSearch;
+    const Move line[2] = {chosen_move, last.ponder};
+    if (play_style == Style::Strong && last.has_ponder && legal_moves_in_line(line) == 2) {
+      uci_move_text(last.ponder, text);
+      std::printf(" ponder %s", text);
+    }
+    std::printf("\n");
   } else {
     std::printf("bestmove (none)\n");
   }
   last_bestmove_ms = now_ms();
+}
+
+// After a pondering search that ended by itself, bestmove waits for
+// ponderhit (the clock would then start) or stop.
+void wait_for_ponder_end() {
+  for (;;) {
+    std::string_view text;
+    const InputStatus status = next_input_line(text);
+    if (status == InputStatus::End) return;
+    if (status == InputStatus::TooLong) continue;
+    Words words(text);
+    const std::string_view word = words.next();
+    if (word == "stop" || word == "ponderhit") return;
+    if (word == "quit") quit_engine();
+    if (word == "isready") std::printf("readyok\n");
+    else if (!word.empty()) info_string("error: " + std::string(word) + " during go ponder: send ponderhit or stop first");
+  }
 }
 
 // After an endless search that ended by itself, bestmove waits for stop.
@@ -480,12 +506,17 @@ void go_command(Words& words) {
   turn_seconds = took >= 1000 ? static_cast<int>(took / 1000) : 1;
   // Nobody can stop an endless search once the input has ended; nor a search
   // without a clock, a time or a depth, which runs until stop.
-  const bool unlimited = limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0);
-  end_of_input_stop = unlimited ? SearchStop::MoveNow : SearchStop::None;
+  const bool unlimited =
+      limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0 && limits.nodes == 0);
+  end_of_input_stop = unlimited || limits.ponder ? SearchStop::MoveNow : SearchStop::None;
   if (game_phase < 3) prepare_search();
   search_go = 1;
+  // A pondering search has no clock until ponderhit; stop ends it as a miss.
+  search_pondering = limits.ponder;
   const int status = search_under_clock();
   end_of_input_stop = SearchStop::None;
+  if (search_pondering && stop_request != SearchStop::MoveNow) wait_for_ponder_end();
+  search_pondering = false;
   if (limits.infinite && stop_request != SearchStop::MoveNow) wait_for_stop();
   write_bestmove(status);
   if (quit_after_search) quit_engine();
@@ -538,6 +569,8 @@ void uci_command(std::string_view line) {
     setoption_command(words);
   } else if (command == "uci") {
     answer_uci();
+  } else if (command == "bench") {
+    run_bench();
   } else if (command == "quit") {
     quit_engine();
   } else if (command == "stop" || command == "ponderhit" || command == "debug" || command == "register") {
@@ -562,6 +595,10 @@ LineVerdict uci_search_input(std::string_view line) {
   if (command == "quit") {
     quit_after_search = true;
     return {false, SearchStop::MoveNow};
+  }
+  if (command == "ponderhit") {
+    ponder_hit();
+    return {false, SearchStop::None};
   }
   return {true, SearchStop::None};
 }

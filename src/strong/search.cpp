@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "control/report.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "movegen/captures.h"
@@ -18,6 +19,7 @@
 #include "strong/ordering_memory.h"
 #include "strong/pruning.h"
 #include "strong/search_params.h"
+#include "strong/root_search.h"
 #include "strong/see.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
@@ -54,8 +56,19 @@ void count_node() {
   }
   if (node_count < INT_MAX) ++node_count;
   if (NodeLimit > 0 && Control.nodes >= NodeLimit && Control.root_depth > 1) Control.stopped = true;
+  if (Control.node_limit > 0 && Control.nodes + Control.helper_nodes_seen >= Control.node_limit) Control.stopped = true;
   if ((Control.nodes & 2047) != 0) return;
+  if (Control.node_limit > 0) Control.helper_nodes_seen = SearchThreads.helper_nodes();
   if (search_must_stop()) Control.stopped = true;
+  if (Control.pondering && !search_pondering) end_pondering();
+  if (uci_mode) {
+    const Millis now = now_ms();
+    if (now >= Control.next_report_ms) {
+      Control.next_report_ms = now + ProgressInterval;
+      report_progress(Control.root_depth, Control.seldepth, now - Control.start_ms,
+                      Control.nodes + SearchThreads.helper_nodes(), table_fill_permille());
+    }
+  }
   const bool soft_limit = Control.limited && !(Control.keep_first_iteration && Control.root_depth <= 1);
   if (soft_limit && now_ms() >= Control.stop_at) Control.stopped = true;
 }
@@ -139,6 +152,7 @@ void start_search(bool limited, Millis stop_at) {
   Control.limited = limited;
   Control.stop_at = stop_at;
   Control.crowded = has_more_promoted_than_missing_pawns(White) || has_more_promoted_than_missing_pawns(Black);
+  Control.node_limit = interface_clock.node_limit;
   age_table();
   start_ordering_memory();
 }
@@ -177,6 +191,7 @@ void update_line(int ply, const Move& m) {
 
 int quiescence(int side, int alpha, int beta, int ply, bool in_check, int recapture_square) {
   PrincipalLength[ply] = ply;
+  if (ply > Control.seldepth) Control.seldepth = ply;
   count_node();
   if (Control.stopped) return 0;
   if (ply >= MaxPly || history_full()) return in_check ? 0 : evaluate(side);
@@ -251,6 +266,7 @@ int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check,
   PrincipalLength[ply] = ply;
   if (drawn_by_rule()) return mated_here(side, in_check) ? mated_in(ply) : 0;
   if (depth <= 0) return quiescence(side, alpha, beta, ply, in_check);
+  if (ply > Control.seldepth) Control.seldepth = ply;
   count_node();
   if (Control.stopped) return 0;
   if (ply >= MaxPly || history_full()) return evaluate(side);

@@ -30,6 +30,12 @@ struct SearchControl {
   int root_depth = 0;          // depth of the running iteration
   bool keep_first_iteration = true;  // only the hard deadline and input stop the first iteration
   bool crowded = false;        // more promoted pieces than pawns have gone: quiescence keeps to recaptures
+  long long node_limit = 0;    // the search stops once all threads together have searched this many; 0 none
+  long long helper_nodes_seen = 0;   // the helpers' nodes at the last poll
+  int seldepth = 0;            // the deepest ply reached in the running iteration
+  bool pondering = false;      // searching without a clock until the ponder hit
+  Millis start_ms = 0;         // when the search started
+  Millis next_report_ms = 0;   // a progress line is due then (the main thread under UCI)
 };
 extern thread_local constinit SearchControl Control;
 

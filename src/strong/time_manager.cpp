@@ -25,7 +25,7 @@ TimePlan plan_time() {
   if (clock.infinite) return {};
   if (clock.move_time_ms >= 0) {
     const Millis time = std::max<Millis>(bounded(clock.move_time_ms) - Overhead, 0);
-    return {true, time, time};
+    return {true, time, time, true};
   }
   if (clock.remaining_ms >= 0) {
     const Millis usable = std::max<Millis>(bounded(clock.remaining_ms) - Overhead, 0);

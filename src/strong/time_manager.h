@@ -9,6 +9,7 @@ struct TimePlan {
   bool limited = false;  // false: only the depth limit, the hard deadline or input end the search
   Millis optimum = 0;    // no new iteration starts after this much of the move's time
   Millis maximum = 0;    // the running iteration is abandoned at this point
+  bool fixed = false;    // a fixed time per move: iterations go on until the maximum
 };
 
 // The time for the coming move, from interface_clock: a fixed time per move,

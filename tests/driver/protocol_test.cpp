@@ -209,7 +209,9 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
                                      "feature option=\"Threads -spin 1 1 256\"",
                                      "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
-                                     "feature setboard=1 analyze=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
+                                     "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",
+                                     "feature option=\"UCI_LimitStrength -check 0\"",
+                                     "feature option=\"UCI_Elo -spin 1500 960 2600\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
                                      ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }
@@ -228,7 +230,7 @@ TEST(XboardSession, InterfaceChatterIsPassedOverAndTheEngineStillPlays) {
   const auto pong = std::find(feature, lines.end(), "pong 7");
   ASSERT_NE(pong, lines.end()) << t.describe();
   for (auto it = feature + 1; it != pong; ++it)
-    EXPECT_TRUE(*it == "" || *it == "hard (ponder not implemented)" || *it == "easy (ponder off)") << *it;
+    EXPECT_TRUE(*it == "") << *it;
   EXPECT_FALSE(any_starts_with(lines, "Error")) << t.describe();
   EXPECT_FALSE(any_starts_with(lines, "Move No:")) << "no diagrams in xboard mode";
 

@@ -51,11 +51,16 @@ const Lines Handshake = {
     "option name Threads type spin default 1 min 1 max 256",
     "option name Hash type spin default 64 min 1 max 65536",
     "option name Clear Hash type button",
+    "option name Ponder type check default false",
+    "option name MultiPV type spin default 1 min 1 max 500",
+    "option name Skill Level type spin default 20 min 0 max 20",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1500 min 960 max 2600",
     "uciok",
 };
 
 const std::regex InfoLine(
-    R"(^info depth (\d+) score (cp -?\d+|mate -?\d+) nodes \d+ time (\d+)( pv( [a-h][1-8][a-h][1-8][mbrq]?)+)?$)");
+    R"(^info depth (\d+)(?: seldepth \d+)?(?: multipv \d+)? score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? nodes \d+(?: nps \d+)?(?: hashfull \d+)? time (\d+)( pv( [a-h][1-8][a-h][1-8][mbrq]?)+)?$)");
 
 // What the engine wrote after its uciok: the answers to the commands after uci.
 Lines after_uciok(const Transcript& t) {
@@ -318,9 +323,9 @@ TEST(UciGo, EveryGoIsAnsweredWithABestMove) {
       {"go wtime 1e3 depth 2", "go wtime needs a number, not 1e3: ignored"},
       {"go wtime 9223372036854775808 btime 9223372036854775808 depth 3", "is out of range"},
       {"go wtime -9223372036854775809 btime 100", ""},
-      {"go ponder wtime 300 btime 300", "go ponder is not supported"},
+      {"go ponder wtime 300 btime 300", ""},
       {"go foo depth 2", "go: unknown word foo, ignored"},
-      {"go nodes 5000 depth 2", "go nodes is not supported"},
+      {"go nodes 5000 depth 2", ""},
       {"go winc depth 2", "go winc needs a number, not depth: ignored"},
   };
   for (const GoCase& c : cases) {
@@ -376,7 +381,7 @@ TEST(UciGo, SearchMovesEndsAtTheFirstWordThatIsNoMove) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::seconds(3)) << joined(lines);
   const Lines info = starting_with(lines, "info string");
-  ASSERT_EQ(info.size(), 2u) << joined(lines);
+  ASSERT_EQ(info.size(), 1u) << joined(lines);
   EXPECT_NE(info[0].find("a1a5 is not legal here"), std::string::npos) << joined(lines);
   expect_legal_search(lines, Start, "");
 }
@@ -485,7 +490,9 @@ TEST(UciGo, StrongStyleMatesBeforeTheFiftyMoveRule) {
   const Lines lines = session(
       "setoption name Style value strong\nposition fen 8/8/8/7k/3Q4/8/8/4K3 w - - 99 62\ngo depth 4\n");
   EXPECT_EQ(starting_with(lines, "bestmove"), Lines{"bestmove d4e5"}) << joined(lines);
-  EXPECT_FALSE(starting_with(lines, "info depth 1 score mate 1 ").empty()) << joined(lines);
+  const Lines first = starting_with(lines, "info depth 1 ");
+  ASSERT_FALSE(first.empty()) << joined(lines);
+  EXPECT_NE(first[0].find(" score mate 1 "), std::string::npos) << joined(lines);
 }
 
 // A board crowded with Queens, more than any game can promote: the strong

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "bench_positions.h"
+#include "driver/bench_positions.h"
 #include "bench_run.h"
 #include "strong/network.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_positions.h"
+#include "driver/bench_positions.h"
 #include "bench_run.h"
 #include "movegen/perft.h"
 #include "strong/network.h"

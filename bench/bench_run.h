@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "bench_positions.h"
+#include "driver/bench_positions.h"
 #include "control/move.h"
 #include "control/settings.h"
 #include "driver/game_loop.h"

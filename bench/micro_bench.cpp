@@ -1,7 +1,7 @@
 // tarvok-microbench: Google Benchmark timings of the hot operations on a middle-game position.
 #include <benchmark/benchmark.h>
 
-#include "bench_positions.h"
+#include "driver/bench_positions.h"
 #include "bench_run.h"
 #include "eval/evaluate.h"
 #include "movegen/generate.h"

@@ -1,5 +1,6 @@
-# Installs the build into a scratch prefix and checks the layout xboard and
-# man expect: the engine under games/, its manual page in section 6, and an
+# Installs the build into a scratch prefix and checks the layout xboard, man
+# and Debian expect: the engine under games/, its manual page in section 6,
+# the copyright and changelog in the doc folder, and an
 # engine-list entry in the plugin format (the plugin header line, the command, the
 # variants) beside a logo. Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
@@ -15,6 +16,13 @@ foreach(path games/tarvok share/games/plugins/xboard/tarvok.eng share/games/plug
 endforeach()
 if(NOT EXISTS ${PREFIX}/share/man/man6/tarvok.6.gz AND NOT EXISTS ${PREFIX}/share/man/man6/tarvok.6)
   message(FATAL_ERROR "no manual page in share/man/man6")
+endif()
+# Debian policy: every package's doc folder holds its copyright and changelog.
+if(NOT EXISTS ${PREFIX}/share/doc/tarvok/copyright)
+  message(FATAL_ERROR "no copyright in share/doc/tarvok")
+endif()
+if(NOT EXISTS ${PREFIX}/share/doc/tarvok/changelog.gz AND NOT EXISTS ${PREFIX}/share/doc/tarvok/changelog)
+  message(FATAL_ERROR "no changelog in share/doc/tarvok")
 endif()
 file(STRINGS ${PREFIX}/share/games/plugins/xboard/tarvok.eng entry)
 if(NOT entry STREQUAL "plugin spec 0.0;tarvok;knightmate")

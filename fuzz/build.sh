@@ -5,5 +5,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build/fuzz}"
 cmake -S "$root/fuzz" -B "$out" -DCMAKE_CXX_COMPILER="${CXX_FUZZ:-clang++}" >/dev/null
-cmake --build "$out" -j"${JOBS:-4}"
+cmake --build "$out" -j"${JOBS:-2}"
 echo "$out/command_fuzzer"

@@ -9,13 +9,13 @@
 #                  [--tc TC | --st SECONDS] [--concurrency N] [--engine PATH]
 #                  [--engine-args "ARGS"] [--proto xboard|uci]
 #                  [--opponent-args "ARGS"] [--opponent-proto xboard|uci]
-#                  [--skill N] [--openings FILE] [--margin MS] [--debug]
-#                  [--out DIR] [--cutechess PATH]
+#                  [--skill N] [--openings FILE] [--margin MS] [--adjudicate]
+#                  [--debug] [--out DIR] [--cutechess PATH]
 #
 #   --opponent       fairymax (default; started with address randomisation off,
 #                    as it crashes on start-up otherwise), sjaakii,
 #                    fairy-stockfish (UCI, variant knightmate), or the path of
-#                    another xboard engine, e.g. /work/bin/tarvok-baseline
+#                    another xboard engine, e.g. an older build of Tarvok
 #   --games N        games to play, colours alternating (default 10)
 #   --tc TC          cutechess-cli time control: 40/60 (40 moves in 60 s),
 #                    120+1 (2 minutes + 1 s a move), 1+0.1 ... (default 40/60)
@@ -30,12 +30,15 @@
 #   --openings FILE  start positions (EPD or FEN lines), each played twice
 #                    with the colours swapped
 #   --margin MS      milliseconds an engine may overstep its clock (default 0)
+#   --adjudicate     end a game as lost once both engines agree for 4 moves
+#                    that a side is 10 pawns down (mates included), and as
+#                    drawn from move 60 on once both scores stay within 0.1
+#                    pawn for 10 moves (as tools/sprt.sh does)
 #   --debug          keep every line between cutechess-cli and the engines
 #                    in the log (large)
 #   --out DIR        where match.pgn, cutechess.log and summary.txt go
 #                    (default build/match/DATE-TIME-OPPONENT)
-#   --cutechess PATH the cutechess-cli binary (default: /work/bin/cutechess-cli,
-#                    else the one on PATH)
+#   --cutechess PATH the cutechess-cli binary (default: the one on PATH)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -52,6 +55,7 @@ opponent_proto=""
 skill=""
 openings=""
 margin=0
+adjudicate=""
 debug=""
 out=""
 cutechess=""
@@ -71,10 +75,11 @@ while [ $# -gt 0 ]; do
     --skill) skill="$2"; shift 2 ;;
     --openings) openings="$2"; shift 2 ;;
     --margin) margin="$2"; shift 2 ;;
+    --adjudicate) adjudicate=1; shift ;;
     --debug) debug=1; shift ;;
     --out) out="$2"; shift 2 ;;
     --cutechess) cutechess="$2"; shift 2 ;;
-    -h|--help) sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,41p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "match: unknown argument $1 (--help lists the options)" >&2; exit 2 ;;
   esac
 done
@@ -92,10 +97,7 @@ for p in "$proto" ${opponent_proto:+"$opponent_proto"}; do
   case "$p" in xboard|uci) ;; *) fail "the protocol is xboard or uci, not $p" ;; esac
 done
 
-if [ -z "$cutechess" ]; then
-  if [ -x /work/bin/cutechess-cli ]; then cutechess=/work/bin/cutechess-cli
-  else cutechess="$(command -v cutechess-cli || true)"; fi
-fi
+if [ -z "$cutechess" ]; then cutechess="$(command -v cutechess-cli || true)"; fi
 [ -n "$cutechess" ] && [ -x "$cutechess" ] || fail "no cutechess-cli (build it from github:cutechess/cutechess, target cli, and pass --cutechess PATH)"
 
 if [ ! -x "$engine" ]; then
@@ -158,6 +160,8 @@ if [ -n "$openings" ]; then
   format=epd
   args+=(-openings "file=$openings" "format=$format" order=sequential -repeat)
 fi
+[ -z "$adjudicate" ] || args+=(-resign movecount=4 score=1000 twosided=true
+                               -draw movenumber=60 movecount=10 score=10)
 [ -z "$debug" ] || args+=(-debug all)
 
 echo "match: $games games, Tarvok ($engine${engine_args:+ $engine_args}) against ${second[0]#name=}, ${st:+st=$st}${st:-tc=$tc}, concurrency $concurrency"

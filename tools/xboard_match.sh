@@ -7,7 +7,7 @@
 #
 #   tools/xboard_match.sh [--games N] [--tc MINUTES] [--mps MOVES] [--st SECONDS]
 #                         [--positions [FILE]] [--opponent fairymax|sjaakii]
-#                         [--engine PATH] [--engine-args "ARGS"] [--out DIR]
+#                         [--engine PATH] [--engine-args "ARGS"] [--ponder] [--out DIR]
 #
 #   --games N        games to play (default 4; with --positions twice the
 #                    number of positions, each played with both colours)
@@ -23,6 +23,7 @@
 #   --engine PATH    the engine to test (default build/release/tarvok, built
 #                    with the release preset when missing)
 #   --engine-args    arguments for the engine, e.g. "--style=strong"
+#   --ponder         both engines think on the opponent's time (xboard sends hard)
 #   --out DIR        where the PGN, the debug log and the summary go
 #                    (default build/xboard-match)
 #
@@ -38,6 +39,7 @@ positions=""
 opponent=""
 engine="$root/build/release/tarvok"
 engine_args=""
+ponder=""
 out="$root/build/xboard-match"
 
 while [ $# -gt 0 ]; do
@@ -52,6 +54,7 @@ while [ $# -gt 0 ]; do
     --opponent) opponent="$2"; shift 2 ;;
     --engine) engine="$2"; shift 2 ;;
     --engine-args) engine_args="$2"; shift 2 ;;
+    --ponder) ponder=-ponder; shift ;;
     --out) out="$2"; shift 2 ;;
     -h|--help) sed -n '2,31p' "$0"; exit 0 ;;
     *) echo "xboard_match: unknown argument $1" >&2; exit 2 ;;
@@ -129,7 +132,7 @@ args=(-variant knightmate
       -scp "$opponent_command" -sd /usr/games
       -mg "$games" -sgf "$pgn"
       -debug -nameOfDebugFile "$debug" -engineDebugOutput 1
-      -xexit -xpopup -xponder -thinking
+      -xexit -xpopup "${ponder:--xponder}" -thinking
       -testLegality true -testClaims true -checkMates true -autoCallFlag true)
 if [ -n "$st" ]; then
   args+=(-st "0:$st")

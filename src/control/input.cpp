@@ -6,19 +6,24 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace tarvok {
 
 LineVerdict (*classify_search_input)(std::string_view line) = nullptr;
+bool quit_after_search = false;
 
 namespace {
 
 // Unread input, [head, tail) of the buffer, made of complete lines and at most
 // one partial line (no longer than InputLineCapacity). A line that grew too
 // long is replaced by the marker line TooLongMarker and the rest of it, up to
-// its line end, is dropped as it arrives.
-constexpr int BufferSize = 1 << 16;
-constexpr int ChunkSize = 4096;
+// its line end, is dropped as it arrives. The lines that wait while a search
+// runs stay in the buffer, which grows for them (up to MaxBufferSize) so that
+// a stop behind any number of them is still read.
+constexpr int ChunkSize = 1 << 16;
+constexpr int BufferSize = InputLineCapacity + 4 * ChunkSize;
+constexpr int MaxBufferSize = 1 << 26;
 constexpr char TooLongMarker = '\0';
 static_assert(BufferSize > InputLineCapacity + 2 * ChunkSize);
 
@@ -26,8 +31,10 @@ struct Reader {
   int fd = 0;
   std::string_view memory;  // the text source; empty when reading a descriptor
   bool from_memory = false;
+  bool in_pieces = false;      // a memory text cut at SegmentMark
+  bool piece_polled = false;   // this search's polls have taken in their piece
   std::size_t memory_pos = 0;
-  std::array<char, BufferSize> buffer{};
+  std::vector<char> buffer = std::vector<char>(BufferSize);
   int head = 0;
   int tail = 0;
   int classified = 0;   // lines before this offset have been classified
@@ -44,6 +51,8 @@ void reset_reader() {
   reader.discarding = false;
   reader.at_end = false;
   reader.taken = 0;
+  reader.buffer.assign(BufferSize, '\0');
+  reader.buffer.shrink_to_fit();
 }
 
 void compact() {
@@ -93,16 +102,32 @@ void reach_end() {
 }
 
 // Reads one chunk (blocking unless `wait` is false and nothing is ready);
-// false when nothing was taken in.
-bool fill(bool wait) {
+// false when nothing was taken in. A text in pieces is read into its next
+// piece only when `next_piece` allows it.
+bool fill(bool wait, bool next_piece = true) {
   if (reader.at_end) return false;
   compact();
-  const int room = BufferSize - reader.tail - 2;
+  const int size = static_cast<int>(reader.buffer.size());
+  if (size - reader.tail - 2 < ChunkSize && size < MaxBufferSize) reader.buffer.resize(static_cast<std::size_t>(size) * 2);
+  const int room = static_cast<int>(reader.buffer.size()) - reader.tail - 2;
   if (room < ChunkSize) return false;
-  std::array<char, ChunkSize> chunk;
+  static std::array<char, ChunkSize> chunk;
   if (reader.from_memory) {
-    if (!wait) return false;
-    const std::size_t left = reader.memory.size() - reader.memory_pos;
+    if (!wait && !reader.in_pieces) return false;
+    std::size_t left = reader.memory.size() - reader.memory_pos;
+    if (reader.in_pieces && left > 0 && reader.memory[reader.memory_pos] == SegmentMark) {
+      // The start of the next piece: the command reader goes on into it, a
+      // search's polls take in one piece.
+      if (!next_piece || (!wait && reader.piece_polled)) return false;
+      if (!wait) reader.piece_polled = true;
+      ++reader.memory_pos;
+      --left;
+    }
+    if (reader.in_pieces) {
+      const void* mark = std::memchr(reader.memory.data() + reader.memory_pos, SegmentMark, left);
+      if (mark) left = static_cast<std::size_t>(static_cast<const char*>(mark) - (reader.memory.data() + reader.memory_pos));
+      if (mark && left == 0) return true;
+    }
     const int count = static_cast<int>(left < ChunkSize ? left : ChunkSize);
     if (count == 0) {
       reach_end();
@@ -146,18 +171,22 @@ std::string_view text_of(int from, int end) {
 void input_from_descriptor(int fd) {
   reader.fd = fd;
   reader.from_memory = false;
+  reader.in_pieces = false;
   reader.memory = {};
   reset_reader();
 }
 
-void input_from_memory(std::string_view text) {
+void input_from_memory(std::string_view text, bool in_pieces) {
   reader.memory = text;
   reader.memory_pos = 0;
   reader.from_memory = true;
+  reader.in_pieces = in_pieces;
+  reader.piece_polled = false;
   reset_reader();
 }
 
 InputStatus next_input_line(std::string_view& line) {
+  reader.piece_polled = false;
   for (;;) {
     const int end = line_end(reader.head);
     if (end >= 0) {
@@ -181,16 +210,20 @@ InputStatus next_input_line(std::string_view& line) {
 
 bool input_line_waiting() {
   while (!reader.at_end && line_end(reader.head) < 0)
-    if (!fill(reader.from_memory)) break;
+    if (!fill(reader.from_memory, !reader.in_pieces)) break;
   return reader.at_end || line_end(reader.head) >= 0;
 }
+
+bool kept_line_waiting() { return reader.classified > reader.head && line_end(reader.head) >= 0; }
+
+bool input_pollable() { return !reader.from_memory; }
 
 long long input_bytes_taken() { return reader.taken; }
 
 SearchStop end_of_input_stop = SearchStop::None;
 
 SearchStop poll_input() {
-  if (reader.from_memory) return SearchStop::None;
+  if (reader.from_memory && !reader.in_pieces) return SearchStop::None;
   while (fill(false)) {
   }
   for (;;) {

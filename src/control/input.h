@@ -8,17 +8,25 @@
 
 namespace tarvok {
 
-// The longest line handled. A longer one is discarded whole, up to its line
-// end, and reported as too long; no part of it is ever read as a command.
-inline constexpr int InputLineCapacity = 4096;
+// The longest line handled: far above the longest command an interface
+// sends, a UCI position command with every move of the longest game the
+// history holds (8000 plies of up to six characters each). A longer line is
+// discarded whole, up to its line end, and reported as too long; no part of
+// it is ever read as a command.
+inline constexpr int InputLineCapacity = 1 << 17;
 
 enum class InputStatus { Line, TooLong, End };
 
 // Where input comes from: a file descriptor (standard input, 0, at start-up)
 // or, for in-process tests, a text that must outlive its reading. A text
 // delivers nothing to the poll: its lines are read only by next_input_line.
+// A text that arrives in pieces is cut at every SegmentMark byte: the command
+// reader takes in a piece when it needs more input, and the polls of a search
+// take in the next piece (one per search, from one command line read to the
+// next), as if it had arrived while the search ran.
+inline constexpr char SegmentMark = '\x01';
 void input_from_descriptor(int fd);
-void input_from_memory(std::string_view text);
+void input_from_memory(std::string_view text, bool in_pieces = false);
 
 // Blocks until the next line and leaves it, without its line end, in `line`
 // (valid until the next call). Lines classified during a search and kept come
@@ -27,6 +35,13 @@ InputStatus next_input_line(std::string_view& line);
 
 // True when a complete line (or the end of input) is waiting, without reading.
 bool input_line_waiting();
+
+// True when a line classified during a search was kept and waits for the
+// command reader (a later search's poll does not see it again).
+bool kept_line_waiting();
+
+// True when input comes from a descriptor, which a search can poll.
+bool input_pollable();
 
 // Bytes of input taken in so far (a harness tells a loop that reads from one
 // that does not).
@@ -48,6 +63,11 @@ struct LineVerdict {
 // (it may answer it itself, e.g. a status line, and then not keep it).
 // Without a classifier every line is kept and nothing stops the search.
 extern LineVerdict (*classify_search_input)(std::string_view line);
+
+// Set by a classifier when quit arrives during a search, which it stops: the
+// engine then ends as soon as the search has returned, whatever else waits
+// in the input.
+extern bool quit_after_search;
 
 // What the end of input asks of a running search: nothing by default (the
 // search finishes and plays, then the engine exits); an endless search, which

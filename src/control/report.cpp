@@ -14,10 +14,9 @@ void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long node
   const int size = static_cast<int>(line.size());
   if (score >= MateShown || score <= -MateShown) {
     std::printf("score mate %d ", score > 0 ? score - MateShown : -(-score - MateShown));
-  } else if (score >= ClassicMate || score <= -ClassicMate) {
-    // The mating line, or the iteration's depth when it is cut short.
-    const int plies = size > 0 ? size : depth;
-    const int moves = (plies + 1) / 2;
+  } else if ((score >= ClassicMate || score <= -ClassicMate) && size > 0 && line_ends_in_mate &&
+             line_ends_in_mate(line)) {
+    const int moves = (size + 1) / 2;
     std::printf("score mate %d ", score > 0 ? moves : -moves);
   } else {
     std::printf("score cp %d ", score);
@@ -32,9 +31,55 @@ void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long node
   std::printf("\n");
 }
 
+long long per_second(long long nodes, Millis elapsed_ms) { return nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1); }
+
+void print_uci_line(std::span<const Move> line) {
+  if (!line.empty()) std::printf(" pv");
+  char text[8];
+  for (const Move& m : line) {
+    uci_move_text(m, text);
+    std::printf(" %s", text);
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
+void report_full_thinking(const ThinkingLine& t) {
+  std::span<const Move> line = t.line;
+  if (!uci_mode) {
+    report_thinking(t.depth, t.score, t.elapsed_ms, t.nodes, line);
+    return;
+  }
+  if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
+  std::printf("info depth %d seldepth %d multipv %d ", t.depth, t.seldepth > t.depth ? t.seldepth : t.depth,
+              t.multipv);
+  if (t.score >= MateShown) std::printf("score mate %d", t.score - MateShown);
+  else if (t.score <= -MateShown) std::printf("score mate %d", -(-t.score - MateShown));
+  else std::printf("score cp %d", t.score);
+  if (t.bound == ScoreBound::Lower) std::printf(" lowerbound");
+  if (t.bound == ScoreBound::Upper) std::printf(" upperbound");
+  std::printf(" nodes %lld nps %lld hashfull %d time %lld", t.nodes, per_second(t.nodes, t.elapsed_ms), t.hashfull,
+              static_cast<long long>(t.elapsed_ms));
+  print_uci_line(line);
+}
+
+void report_progress(int depth, int seldepth, Millis elapsed_ms, long long nodes, int hashfull) {
+  if (!uci_mode) return;
+  std::printf("info depth %d seldepth %d nodes %lld nps %lld hashfull %d time %lld\n", depth,
+              seldepth > depth ? seldepth : depth, nodes, per_second(nodes, elapsed_ms), hashfull,
+              static_cast<long long>(elapsed_ms));
+}
+
+void report_current_move(int depth, const Move& move, int number) {
+  if (!uci_mode) return;
+  char text[8];
+  uci_move_text(move, text);
+  std::printf("info depth %d currmove %s currmovenumber %d\n", depth, text, number);
+}
+
 int (*legal_line_length)(std::span<const Move> line) = nullptr;
+bool (*line_ends_in_mate)(std::span<const Move> line) = nullptr;
 
 int uci_move_text(const Move& move, char* text) {
   int n = 0;

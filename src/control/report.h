@@ -14,8 +14,9 @@ namespace tarvok {
 // console and in centiseconds in xboard mode; `line` holds the moves in the
 // order they are played. Under UCI the same facts as "info depth D score cp S
 // (or mate N) nodes N time MS pv ...": a score of MateShown and more counts
-// the moves to mate above it, and the classic search's flat mate score
-// (ClassicMate) takes the distance from the length of the line.
+// the moves to mate above it. The classic search's flat mate score
+// (ClassicMate) carries no distance: it is a mate counted from the line when
+// the line shown ends in mate, and a centipawn score otherwise.
 void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line);
 
 // Under UCI, how many moves from the start of a thinking line are legal one
@@ -24,10 +25,46 @@ void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, s
 // front end installs it; without it the whole line is shown.
 extern int (*legal_line_length)(std::span<const Move> line);
 
+// Under UCI, whether the line (all of it legal in turn) ends in a position
+// whose side to move is mated. The UCI front end installs it; without it no
+// line counts as a mate.
+extern bool (*line_ends_in_mate)(std::span<const Move> line);
+
 // The score the classic search gives a forced mate, and the base above which
 // a search shows a mate with its distance (100000 + moves to mate).
 inline constexpr int ClassicMate = 10000;
 inline constexpr int MateShown = 100000;
+
+// How a score shown in a thinking line bounds the true one.
+enum class ScoreBound { Exact, Lower, Upper };
+
+// A thinking line with everything a UCI interface shows; `score` counts a mate
+// as MateShown plus the moves to it, as report_thinking does.
+struct ThinkingLine {
+  int depth = 0;
+  int seldepth = 0;
+  int multipv = 1;  // which of the best lines (1 the best)
+  int score = 0;
+  ScoreBound bound = ScoreBound::Exact;
+  Millis elapsed_ms = 0;
+  long long nodes = 0;
+  int hashfull = 0;  // permille of the table in use
+  std::span<const Move> line;
+};
+
+// Under UCI "info depth D seldepth S multipv K score cp S|mate N
+// [lowerbound|upperbound] nodes N nps N hashfull H time MS pv ...", its line cut
+// as report_thinking cuts it; otherwise the thinking line of report_thinking
+// (a bound is not shown there).
+void report_full_thinking(const ThinkingLine& thinking);
+
+// Under UCI, while an iteration runs long: "info depth D seldepth S nodes N
+// nps N hashfull H time MS"; nothing otherwise.
+void report_progress(int depth, int seldepth, Millis elapsed_ms, long long nodes, int hashfull);
+
+// Under UCI, the root move being searched: "info depth D currmove M
+// currmovenumber K"; nothing otherwise.
+void report_current_move(int depth, const Move& move, int number);
 
 // "Exit move = depth.searched\n" at the end of a search (not under UCI, where
 // the bestmove line ends it).

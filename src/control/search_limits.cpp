@@ -1,5 +1,7 @@
 #include "control/search_limits.h"
 
+#include "control/settings.h"
+
 namespace tarvok {
 
 InterfaceClock interface_clock{};
@@ -8,6 +10,46 @@ SearchStop stop_request = SearchStop::None;
 bool search_stopped = false;
 bool poll_input_during_search = false;
 SearchProgress search_progress{};
+RootFilter root_filter{};
+bool search_pondering = false;
+Millis ponder_hit_ms = -1;
+
+namespace {
+bool same_root_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
+}  // namespace
+
+bool RootFilter::allows(const Move& m) const {
+  bool listed = false;
+  for (int i = 0; i < count && !listed; ++i) listed = same_root_move(moves[static_cast<std::size_t>(i)], m);
+  return listed == only_listed;
+}
+
+void RootFilter::list(const Move& m) {
+  for (int i = 0; i < count; ++i)
+    if (same_root_move(moves[static_cast<std::size_t>(i)], m)) return;
+  if (count < static_cast<int>(moves.size())) moves[static_cast<std::size_t>(count++)] = m;
+}
+
+void RootFilter::unlist(const Move& m) {
+  for (int i = 0; i < count; ++i) {
+    if (!same_root_move(moves[static_cast<std::size_t>(i)], m)) continue;
+    moves[static_cast<std::size_t>(i)] = moves[static_cast<std::size_t>(count - 1)];
+    --count;
+    return;
+  }
+}
+
+void filter_root_moves(MoveList& root) {
+  if (!root_filter.active()) return;
+  int kept = 0;
+  for (int i = 0; i <= root.last; ++i)
+    if (root_filter.allows(root.moves[i])) ++kept;
+  if (kept == 0) return;
+  int next = 0;
+  for (int i = 0; i <= root.last; ++i)
+    if (root_filter.allows(root.moves[i])) root.moves[next++] = root.moves[i];
+  root.last = next - 1;
+}
 
 Millis hard_limit_ms(const InterfaceClock& clock) {
   if (clock.infinite) return NoDeadline;
@@ -23,10 +65,19 @@ Millis hard_limit_ms(const InterfaceClock& clock) {
 }
 
 void begin_search_limits(Millis start) {
-  const Millis limit = hard_limit_ms(interface_clock);
-  hard_deadline_ms = limit >= NoDeadline ? NoDeadline : start + limit;
+  const Millis limit = search_pondering ? NoDeadline : hard_limit_ms(interface_clock);
+  hard_deadline_ms = limit >= NoDeadline - start ? NoDeadline : start + limit;
+  ponder_hit_ms = -1;
   stop_request = SearchStop::None;
   search_stopped = false;
+}
+
+void ponder_hit() {
+  if (!search_pondering) return;
+  search_pondering = false;
+  ponder_hit_ms = now_ms();
+  const Millis limit = hard_limit_ms(interface_clock);
+  hard_deadline_ms = limit >= NoDeadline ? NoDeadline : ponder_hit_ms + limit;
 }
 
 bool search_must_stop() {
@@ -34,6 +85,7 @@ bool search_must_stop() {
     const SearchStop asked = poll_input();
     if (static_cast<int>(asked) > static_cast<int>(stop_request)) stop_request = asked;
   }
+  if (interface_clock.node_limit > 0 && node_count >= interface_clock.node_limit) return true;
   return stop_request != SearchStop::None || now_ms() >= hard_deadline_ms;
 }
 

@@ -3,6 +3,8 @@
 // polls while it runs.
 #pragma once
 
+#include <array>
+
 #include "control/clock.h"
 #include "control/input.h"
 #include "control/move.h"
@@ -17,6 +19,8 @@ struct InterfaceClock {
   int moves_to_go = 0;        // moves until the next time control; 0 = the rest of the game
   Millis move_time_ms = -1;   // a fixed time per move (xboard `st`, UCI movetime); -1 none
   int depth_limit = 0;        // a depth limit (xboard `sd`, UCI depth); 0 none
+  long long node_limit = 0;   // stop after about this many nodes (UCI nodes); 0 none
+  int mate_limit = 0;         // stop once a mate in this many moves or fewer is found (UCI mate); 0 none
   bool infinite = false;      // search until told to stop (analysis, UCI go infinite)
   // xboard's `level`: moves per period (0: the whole game) and the base time.
   int level_moves = 0;
@@ -24,6 +28,30 @@ struct InterfaceClock {
 };
 
 extern InterfaceClock interface_clock;
+
+// The root moves a search may play: all of them, only the listed ones (UCI
+// searchmoves, xboard `exclude all` followed by `include`), or all but the
+// listed ones (xboard `exclude`).
+struct RootFilter {
+  bool only_listed = false;
+  int count = 0;
+  std::array<Move, MAX_MOVES> moves{};
+
+  bool active() const { return only_listed || count > 0; }
+  bool allows(const Move& m) const;
+  // Puts the move on the list or takes it off (nothing when it is there already, or not there).
+  void list(const Move& m);
+  void unlist(const Move& m);
+  // xboard's include/exclude of one move: in or out of the root.
+  void include(const Move& m) { only_listed ? list(m) : unlist(m); }
+  void exclude(const Move& m) { only_listed ? unlist(m) : list(m); }
+};
+
+extern RootFilter root_filter;
+
+// Removes the root moves that root_filter does not allow, keeping the order of
+// the others; a filter that would leave no move leaves the list as it is.
+void filter_root_moves(MoveList& root);
 
 // The moment (on now_ms) after which a running search must return at once with
 // the best move found so far; a very large value when there is none.
@@ -44,6 +72,18 @@ Millis hard_limit_ms(const InterfaceClock& clock);
 // interface's clock and clears the stop requests of the previous search.
 void begin_search_limits(Millis start);
 
+// True while the running search ponders: it searches the position after the
+// reply it expects, with no clock, until the interface says that reply was
+// played (ponder_hit) or stops it. Set before the search starts.
+extern bool search_pondering;
+
+// When the pondering search became the engine's own (-1 when it has not).
+extern Millis ponder_hit_ms;
+
+// The expected reply was played: the search goes on under the interface's
+// clock, which counts from now. Nothing when the search is not pondering.
+void ponder_hit();
+
 // The strongest stop that input has asked of the running search.
 extern SearchStop stop_request;
 
@@ -55,7 +95,8 @@ extern bool search_stopped;
 extern bool poll_input_during_search;
 
 // True when the running search must return now: the hard deadline has passed,
-// or input asked for it (a `?`, a command that stops the search, quit).
+// the node limit is reached (counted by node_count), or input asked for it (a
+// `?`, a command that stops the search, quit).
 // Cheap enough to call every few thousand nodes.
 bool search_must_stop();
 

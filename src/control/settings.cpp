@@ -21,6 +21,7 @@ int draw_claim_enabled = 1;
 int resign_enabled = 1;
 int game_over = 0;
 int search_go = 0;
+int ponder_enabled = 0;
 
 int node_count = 0;
 int tt_hits = 0;
@@ -51,6 +52,7 @@ void reset_settings() {
   resign_enabled = 1;
   game_over = 0;
   search_go = 0;
+  ponder_enabled = 0;
   node_count = 0;
   tt_hits = 0;
   tt_adds = 0;
@@ -60,6 +62,8 @@ void reset_settings() {
   play_style = Style::Classic;
   interface_clock = InterfaceClock{};
   hard_deadline_ms = NoDeadline;
+  root_filter = RootFilter{};
+  search_pondering = false;
 }
 
 }  // namespace tarvok

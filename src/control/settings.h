@@ -26,6 +26,7 @@ extern int draw_claim_enabled;
 extern int resign_enabled;
 extern int game_over;
 extern int search_go;
+extern int ponder_enabled;      // the engine may think on the opponent's time (UCI Ponder, xboard hard/easy)
 
 extern int node_count;
 extern int tt_hits;

@@ -1,5 +1,7 @@
 #include "driver/commands.h"
 
+#include <array>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/bench_command.h"
 #include "driver/engine_options.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
@@ -23,6 +26,7 @@
 #include "position/fen.h"
 #include "position/new_game.h"
 #include "position/position.h"
+#include "position/zobrist.h"
 
 namespace tarvok {
 
@@ -113,12 +117,58 @@ std::string rest_of_line(const char* line, const char* word) {
   return rest;
 }
 
+// Copies the first blank-delimited word of the line into `word` (which has
+// room for a whole line); false when the line holds none.
+bool first_word(const char* line, char* word) {
+  const char* p = line;
+  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  char* out = word;
+  while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) *out++ = *p++;
+  *out = '\0';
+  return out != word;
+}
+
+// The position that xboard's exclude and include commands were given for.
+PositionKey exclusions_key = 0;
+
+// exclude MOVE, include MOVE, exclude all, include all: the root moves of the
+// analysis. A new position starts with every move in.
+void exclude_command(const char* line, bool exclude, const MoveList& list, int side) {
+  char what[16] = "";
+  if (std::sscanf(line, "%*s %15s", what) != 1) {
+    console_error("bad value", exclude ? "exclude needs a move or all" : "include needs a move or all");
+    return;
+  }
+  forget_exclusions_elsewhere(side);
+  exclusions_key = position_key(side);
+  if (std::strcmp(what, "all") == 0) {
+    root_filter = RootFilter{};
+    root_filter.only_listed = exclude;
+    return;
+  }
+  for (int i = 0; i <= list.last; ++i) {
+    const Move& m = list.moves[i];
+    char text[8];
+    uci_move_text(m, text);
+    if (std::strncmp(text, what, 4) != 0) continue;
+    if (m.special > 1 && (std::strlen(what) < 5 || promotion_choice(what[4]) != m.special)) continue;
+    exclude ? root_filter.exclude(m) : root_filter.include(m);
+    return;
+  }
+  if (xboard_mode) std::printf("Illegal move: %s\n", what);
+  else console_error("illegal move", what);
+}
+
 void return_sentinel(int sentinel) {
   chosen_move = no_move;
   chosen_move.from = sentinel;
 }
 
 }  // namespace
+
+void forget_exclusions_elsewhere(int side) {
+  if (position_key(side) != exclusions_key) root_filter = RootFilter{};
+}
 
 bool looks_like_move(const char* word) {
   const std::size_t length = std::strlen(word);
@@ -131,9 +181,12 @@ bool looks_like_move(const char* word) {
 void read_command(int side, bool until_drained) {
   MoveList list;
   regenerate(list, side);
-  // The line with its line end, as the parsing below expects it.
-  char line[InputLineCapacity + 2];
-  char word[InputLineCapacity + 1];
+  // The line with its line end, as the parsing below expects it, and its
+  // first word (kept off the stack: a line may be long).
+  static std::array<char, InputLineCapacity + 2> line_store;
+  static std::array<char, InputLineCapacity + 1> word_store;
+  char* const line = line_store.data();
+  char* const word = word_store.data();
   static int ping_number = 0;
 
   for (;;) {
@@ -149,14 +202,15 @@ void read_command(int side, bool until_drained) {
       return;
     }
     if (status == InputStatus::TooLong) {
-      console_error("line too long", "longer than 4096 characters, ignored");
+      console_error("line too long",
+                    ("longer than " + std::to_string(InputLineCapacity) + " characters, ignored").c_str());
       continue;
     }
     text.copy(line, text.size());
     line[text.size()] = '\n';
     line[text.size() + 1] = '\0';
     if (line[0] == '\n') continue;
-    if (std::sscanf(line, "%4096s", word) != 1) continue;
+    if (!first_word(line, word)) continue;
     const std::string command = word;
     // A session whose first command is uci speaks UCI from then on.
     if (command_lines_read < INT_MAX) ++command_lines_read;
@@ -199,7 +253,7 @@ void read_command(int side, bool until_drained) {
       regenerate(list, White);
     } else if (command == "protover") {
       print_xboard_options();
-      std::printf("feature setboard=1 analyze=1\n");
+      std::printf("feature setboard=1 analyze=1 exclude=1\n");
       std::printf("feature memory=1 smp=1\n");
       std::printf("feature colors=1 myname=\"Tarvok KM 2.6g\"");
       std::printf(" time=1 pause=0 ping=1 sigint=0 sigterm=0");
@@ -230,10 +284,11 @@ void read_command(int side, bool until_drained) {
       force_mode = 1;
     } else if (command == "quit") {
       quit_engine();
-    } else if (command == "easy") {
-      std::printf("easy (ponder off)\n");
-    } else if (command == "hard") {
-      std::printf("hard (ponder not implemented)\n");
+    } else if (command == "easy" || command == "hard") {
+      // Thinking on the opponent's time, which the strong style does.
+      ponder_enabled = command == "hard";
+    } else if (command == "exclude" || command == "include") {
+      exclude_command(line, command == "exclude", list, side);
     } else if (command == "ping") {
       read_after_word(line, ping_number);
       std::printf("pong %d\n", ping_number);
@@ -288,7 +343,10 @@ void read_command(int side, bool until_drained) {
       return_sentinel(SentinelNone);
       return;
     } else if (command == "exit" && analysis_mode) {
+      // Leaving analysis the engine waits for the interface, which says go
+      // when the engine is to play.
       analysis_mode = 0;
+      force_mode = 1;
       return_sentinel(SentinelNone);
       return;
     } else if (command == "." && analysis_mode) {
@@ -314,6 +372,8 @@ void read_command(int side, bool until_drained) {
     } else if (command == "remove") {
       return_sentinel(SentinelRemove);
       return;
+    } else if (command == "bench") {
+      run_bench();
     } else if (command == "perft") {
       int depth = 0;
       if (!read_after_word(line, depth) || depth < 1 || depth > perft_command_max_depth) {
@@ -325,13 +385,18 @@ void read_command(int side, bool until_drained) {
       // A move: the squares from the first four characters, a promotion piece from the fifth.
       const int length = static_cast<int>(std::strlen(word));
       int taken = -1;
-      if (length >= 4) {
+      // The interface sends a move as a word of its own: two squares and at
+      // most a promotion letter. At the console the characters after the
+      // fourth are not read.
+      const bool whole_move = length == 4 || (length == 5 && std::strchr("mnbrq", word[4]) != nullptr);
+      if (length >= 4 && (!xboard_mode || whole_move)) {
         const int from = (word[0] - 'a') + 16 * (word[1] - '1');
         const int to = (word[2] - 'a') + 16 * (word[3] - '1');
         const int piece = promotion_choice(length >= 5 ? word[4] : '\0');
         for (int i = 0; i <= list.last; ++i) {
           const Move& m = list.moves[i];
           if (m.from != from || m.to != to) continue;
+          if (xboard_mode && length == 5 && m.special <= 1) continue;  // a promotion letter on another move
           if (m.special > 1 && taken >= 0 && list.moves[taken].special == piece) continue;
           taken = i;
         }
@@ -340,7 +405,8 @@ void read_command(int side, bool until_drained) {
         chosen_move = list.moves[taken];
         return;
       }
-      if (xboard_mode && looks_like_move(word)) std::printf("Illegal move: %s\n", word);
+      if (xboard_mode && length >= 4 && looks_like_move(std::string(word, 4).c_str()))
+        std::printf("Illegal move: %s\n", word);
       console_error("unknown command", word);
     }
   }

@@ -24,6 +24,10 @@ void read_command(int side, bool until_drained = false);
 // e7e8q): four square characters and an optional fifth.
 bool looks_like_move(const char* word);
 
+// The moves that xboard's exclude and include took out of the analysis of
+// another position no longer count.
+void forget_exclusions_elsewhere(int side);
+
 // Ends the process with status 0 (quit and end of input). A harness may
 // replace the action; it must not return to the caller.
 extern void (*quit_action)();

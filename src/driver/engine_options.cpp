@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "control/settings.h"
 #include "control/style.h"
+#include "strong/root_search.h"
+#include "strong/strength.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
 
@@ -52,6 +55,37 @@ std::vector<EngineOption> make_options() {
   options.push_back({"Clear Hash", OptionType::Button, 0, 0, {}, false, [] { return std::string(); },
                      [](const std::string&) {
                        strong::clear_table(strong::SearchThreads.threads());
+                       return std::string();
+                     }});
+  // xboard turns pondering on and off with hard and easy.
+  options.push_back({"Ponder", OptionType::Check, 0, 0, {}, true,
+                     [] { return std::string(ponder_enabled ? "true" : "false"); },
+                     [](const std::string& value) {
+                       ponder_enabled = value == "true";
+                       return std::string();
+                     }});
+  options.push_back({"MultiPV", OptionType::Spin, 1, strong::MaxMultiPv, {}, false,
+                     [] { return std::to_string(strong::MultiPv); },
+                     [](const std::string& value) {
+                       strong::MultiPv = std::stoi(value);
+                       return std::string();
+                     }});
+  options.push_back({"Skill Level", OptionType::Spin, 0, strong::MaxSkillLevel, {}, false,
+                     [] { return std::to_string(strong::SkillLevel); },
+                     [](const std::string& value) {
+                       strong::SkillLevel = std::stoi(value);
+                       return std::string();
+                     }});
+  options.push_back({"UCI_LimitStrength", OptionType::Check, 0, 0, {}, false,
+                     [] { return std::string(strong::LimitStrength ? "true" : "false"); },
+                     [](const std::string& value) {
+                       strong::LimitStrength = value == "true";
+                       return std::string();
+                     }});
+  options.push_back({"UCI_Elo", OptionType::Spin, strong::min_limit_elo(), strong::max_limit_elo(), {}, false,
+                     [] { return std::to_string(strong::LimitElo); },
+                     [](const std::string& value) {
+                       strong::LimitElo = std::stoi(value);
                        return std::string();
                      }});
   return options;

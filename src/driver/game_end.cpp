@@ -36,6 +36,21 @@ int claimable_repetitions() {
   return count_repetitions([](const GameStateBlock& earlier) { return same_position_for_claim(earlier, GameState); });
 }
 
+const char* game_end_here(int side, bool& mated) {
+  MoveList list;
+  list.last = -1;
+  generate_moves(side, list);
+  mated = false;
+  if (list.last < 0) {
+    mated = square_attacked(side, PieceList[side][0]) != 0;
+    return mated ? "checkmate" : "stalemate";
+  }
+  if (!draw_claim_enabled) return nullptr;
+  if (GameState.ply - GameState.last_irreversible >= 100) return "50-move rule";
+  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2) return "3-fold repetition";
+  return nullptr;
+}
+
 void check_game_end(int mover) {
   const int s = OpponentOf[mover];
   MoveList list;

@@ -12,4 +12,10 @@ void check_game_end(int mover);
 // and the same en-passant capture: the count a repetition claim rests on.
 int claimable_repetitions();
 
+// What has ended the game in the current position, `side` to move, as the
+// checks above would announce it: "checkmate", "stalemate", "50-move rule" or
+// "3-fold repetition" (the two draws only while draw claims are on), or
+// nullptr while the game goes on. Analysis shows it instead of claiming it.
+const char* game_end_here(int side, bool& mated);
+
 }  // namespace tarvok

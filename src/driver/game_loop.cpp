@@ -1,11 +1,15 @@
 #include "driver/game_loop.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "control/clock.h"
+#include "control/report.h"
 #include "control/input.h"
+#include "control/report.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
@@ -31,6 +35,7 @@
 namespace tarvok {
 
 void (*move_observer)(int side, const Move& move) = nullptr;
+void (*before_search)() = nullptr;
 
 void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
 
@@ -195,7 +200,56 @@ void update_moves_to_go() {
 
 }  // namespace
 
+namespace {
+
+// The reply the engine expects to its last move, from the search that chose
+// it, while it has not been answered yet.
+bool reply_expected = false;
+Move expected_reply{};
+
+bool same_squares(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
+
+// Whether the engine may think on the opponent's time now: xboard, the strong
+// style with pondering on, a game in progress, the reply known and legal (a
+// promotion is not pondered on), and no line waiting that a search has seen.
+bool pondering_possible(Move& reply) {
+  if (!reply_expected || !xboard_mode || !ponder_enabled || play_style != Style::Strong) return false;
+  if (force_mode || analysis_mode || play_both || game_over || side_to_move == computer_side) return false;
+  // A line that an earlier search kept would not reach the pondering search.
+  if (GameState.ply + 2 >= MaxGamePly || !input_pollable() || kept_line_waiting()) return false;
+  if (expected_reply.special > 1) return false;  // promotions are named in more than one way
+  MoveList list;
+  list.last = -1;
+  generate_moves(side_to_move, list);
+  for (int i = 0; i <= list.last; ++i) {
+    if (!same_squares(list.moves[i], expected_reply)) continue;
+    reply = list.moves[i];
+    return true;
+  }
+  return false;
+}
+
+// Takes back the expected reply that pondering played on the board.
+void take_back_reply(const Move& reply) {
+  side_to_move = OpponentOf[side_to_move];
+  unmake_move(side_to_move, reply);
+  GameState = StateHistory[GameState.ply - 1];
+}
+
+// The game would end after the reply: the engine has no move, or a draw is claimed.
+bool game_ends_now() {
+  MoveList list;
+  list.last = -1;
+  generate_moves(side_to_move, list);
+  if (list.last < 0) return true;
+  if (!draw_claim_enabled) return false;
+  return GameState.ply - GameState.last_irreversible >= 100 || claimable_repetitions() > 2;
+}
+
+}  // namespace
+
 int search_under_clock() {
+  if (before_search) before_search();
   begin_search_limits(turn_start);
   poll_input_during_search = true;
   const int result = play_style == Style::Strong ? strong_root_search(side_to_move) : root_search(side_to_move);
@@ -212,10 +266,26 @@ bool side_has_moves(int side) {
   return list.last >= 0;
 }
 
+// A position in which the game has ended gets one thinking line, its score
+// and what ended it, and nothing is claimed: the analysis waits for the
+// user's next command.
+bool show_finished_position() {
+  bool mated = false;
+  const char* ended = game_end_here(side_to_move, mated);
+  if (!ended) return false;
+  const int mate_score = play_style == Style::Strong ? MateShown : ClassicMate;
+  std::printf("1 %d 0 0 {%s}\n", mated ? -mate_score : 0, ended);
+  return true;
+}
+
 // Analysis: an endless search of the position that plays nothing; a command
 // that arrives stops it and takes effect, and the next turn starts it again.
 void analysis_turn() {
   bool stopped = false;
+  if (show_finished_position()) {
+    read_command(side_to_move, false);
+    return;
+  }
   if (side_has_moves(side_to_move)) {
     if (play_style == Style::Classic && game_phase < 3) prepare_search();
     const Millis saved_budget = time_budget;
@@ -226,7 +296,9 @@ void analysis_turn() {
     interface_clock.infinite = true;
     search_go = 1;
     const Move saved_move = chosen_move;
+    forget_exclusions_elsewhere(side_to_move);
     search_under_clock();
+    if (quit_after_search) quit_engine();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;
     time_budget = saved_budget;
@@ -234,6 +306,63 @@ void analysis_turn() {
     interface_clock.infinite = saved_infinite;
   }
   read_command(side_to_move, stopped);
+}
+
+}  // namespace
+
+namespace {
+
+// The opponent is to move and the engine expects a reply: it plays that reply
+// on its board and searches the position after it without a clock. When the
+// expected move arrives the clock starts and the search goes on to the
+// engine's move (left in chosen_move and announced; true). Any other input,
+// or none at all, ends the pondering: the reply is taken back and false
+// returned, the input then takes effect as usual.
+bool ponder_turn() {
+  Move reply{};
+  const bool possible = pondering_possible(reply);
+  reply_expected = false;
+  if (!possible) return false;
+  const int p = GameState.ply;
+  move_history[p] = reply;
+  StateHistory[p] = GameState;
+  make_move(side_to_move, reply);
+  side_to_move = OpponentOf[side_to_move];
+  if (game_ends_now()) {
+    take_back_reply(reply);
+    return false;
+  }
+  uci_move_text(reply, ponder_expected);
+  const auto saved_classifier = classify_search_input;
+  classify_search_input = xboard_ponder_input;
+  end_of_input_stop = SearchStop::Abandon;
+  search_pondering = true;
+  node_count = 0;
+  tt_hits = 0;
+  tt_adds = 0;
+  turn_start = now_ms();
+  update_moves_to_go();
+  search_go = 1;
+  int status = search_under_clock();
+  // A search that ended by itself waits for the reply (or other input).
+  while (search_pondering && stop_request == SearchStop::None) {
+    const SearchStop asked = poll_input();
+    if (asked != SearchStop::None) stop_request = asked;
+    else usleep(2000);
+  }
+  const bool hit = !search_pondering;
+  search_pondering = false;
+  end_of_input_stop = SearchStop::None;
+  classify_search_input = saved_classifier;
+  if (!hit || stop_request == SearchStop::Abandon || status != 0) {
+    take_back_reply(reply);
+    return false;
+  }
+  // The expected reply was played: it is the opponent's move of the game.
+  if (move_observer) move_observer(OpponentOf[side_to_move], reply);
+  turn_start = ponder_hit_ms;
+  write_move_line(chosen_move);
+  return true;
 }
 
 }  // namespace
@@ -256,7 +385,10 @@ void play_turn() {
     if (play_style == Style::Classic && game_phase < 3) prepare_search();
     search_go = 1;
     update_moves_to_go();
-    if (search_under_clock() != 0) {
+    root_filter = RootFilter{};  // exclusions are for analysis
+    const int status = search_under_clock();
+    if (quit_after_search) quit_engine();  // without a move
+    if (status != 0) {
       if (stop_request == SearchStop::Abandon) {
         // Input stopped the search for a command: it takes effect now.
         read_command(side_to_move, true);
@@ -272,8 +404,13 @@ void play_turn() {
     } else {
       write_move_line(chosen_move);
     }
-  } else {
+  } else if (!ponder_turn()) {
     read_command(side_to_move);
+  }
+  // The engine's move is in chosen_move: it may ponder on the reply it expects.
+  if (side_to_move == computer_side && !read_after_stop && chosen_move.from >= 0 && !analysis_mode) {
+    reply_expected = play_style == Style::Strong && strong::LastSearch.has_ponder;
+    expected_reply = strong::LastSearch.ponder;
   }
 
   if (chosen_move.type == 0 && chosen_move.from == 0 && chosen_move.to == 0) quit_engine();  // end of input
@@ -303,7 +440,8 @@ void play_turn() {
   StateHistory[p] = GameState;
   make_move(side_to_move, chosen_move);
   if (show_board) print_board();
-  check_game_end(side_to_move);
+  // Analysis claims nothing: its next turn shows how the game stands.
+  if (!analysis_mode) check_game_end(side_to_move);
   if (GameState.ply >= MaxGamePly && !game_over) end_game_at_history_limit();
   side_to_move = side_to_move == White ? Black : White;
 }

@@ -46,4 +46,8 @@ void on_interrupt(int signal_number);
 // (a harness checks it against the legal moves); none by default.
 extern void (*move_observer)(int side, const Move& move);
 
+// Called at the start of every engine search, UCI's too, when set: a test
+// harness bounds the search there (depth, time) so that any input ends.
+extern void (*before_search)();
+
 }  // namespace tarvok

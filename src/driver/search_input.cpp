@@ -1,6 +1,8 @@
 #include "driver/search_input.h"
 
 #include <array>
+#include <charconv>
+#include <cstdio>
 
 #include "control/clock.h"
 #include "control/report.h"
@@ -21,10 +23,42 @@ std::string_view first_word(std::string_view line) {
   return line.substr(begin, end - begin);
 }
 
-constexpr std::array<std::string_view, 9> StoppingCommands{"quit", "new",  "force", "result", "setboard",
-                                                           "undo", "remove", "white", "black"};
+constexpr std::array<std::string_view, 8> StoppingCommands{"new",  "force",  "result", "setboard",
+                                                           "undo", "remove", "white",  "black"};
+
+// The number after the first word, when there is one.
+bool number_after_word(std::string_view line, long long& value) {
+  const std::string_view word = first_word(line);
+  std::string_view rest = line.substr(line.find(word) + word.size());
+  while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  return error == std::errc{} && end != rest.data();
+}
 
 }  // namespace
+
+char ponder_expected[8] = "";
+
+LineVerdict xboard_ponder_input(std::string_view line) {
+  if (!search_pondering) return xboard_search_input(line);
+  const std::string_view word = first_word(line);
+  if (word.empty()) return {true, SearchStop::None};
+  if (word == ponder_expected) {
+    ponder_hit();
+    return {false, SearchStop::None};
+  }
+  if (word == "hint") {
+    std::printf("Hint: %s\n", ponder_expected);
+    return {false, SearchStop::None};
+  }
+  long long value = 0;
+  if ((word == "time" || word == "otim") && number_after_word(line, value)) {
+    // xboard sends the clocks before the move; the plan at the hit needs them.
+    (word == "time" ? interface_clock.remaining_ms : interface_clock.opponent_ms) = value * 10;
+    return {false, SearchStop::None};
+  }
+  return {true, SearchStop::Abandon};
+}
 
 void report_analysis_status() {
   const SearchProgress& p = search_progress;
@@ -35,6 +69,11 @@ void report_analysis_status() {
 LineVerdict xboard_search_input(std::string_view line) {
   const std::string_view word = first_word(line);
   if (word.empty()) return {true, SearchStop::None};
+  // quit ends the engine from any state, whatever waits before it.
+  if (word == "quit") {
+    quit_after_search = true;
+    return {false, SearchStop::Abandon};
+  }
   if (analysis_mode) {
     if (word == ".") {
       report_analysis_status();

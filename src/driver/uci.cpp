@@ -1,17 +1,21 @@
 #include "driver/uci.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <span>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/clock.h"
 #include "control/report.h"
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/bench_command.h"
 #include "driver/commands.h"
 #include "driver/engine_options.h"
 #include "driver/game_loop.h"
@@ -23,6 +27,7 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "strong/root_search.h"
 
 namespace tarvok {
 
@@ -34,6 +39,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' |
 class Words {
  public:
   explicit Words(std::string_view line) : rest_(line) {}
+
+  // The next word without taking it.
+  std::string_view peek() const {
+    Words copy = *this;
+    return copy.next();
+  }
 
   // The next word, or an empty view at the end of the line.
   std::string_view next() {
@@ -73,22 +84,31 @@ void start_game_from_startpos() {
   game_moves.clear();
 }
 
-// The legal move of the side to move that `text` names in UCI coordinates, a
-// promotion with its lower-case letter; false when there is none.
-bool find_uci_move(std::string_view text, Move& found) {
+// The piece a promotion letter names, 0 for none.
+int promotion_of(char letter) {
+  switch (letter) {
+    case 'm': return Mann;
+    case 'b': return Bishop;
+    case 'r': return Rook;
+    case 'q': return Queen;
+    default: return 0;
+  }
+}
+
+// True when `text` has the form of a move in UCI coordinates: two squares and
+// perhaps a lower-case promotion letter.
+bool looks_like_uci_move(std::string_view text) {
   if (text.size() < 4 || text.size() > 5) return false;
   for (std::size_t i = 0; i < 4; i += 2)
     if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return false;
-  int promotion = 0;
-  if (text.size() == 5) {
-    switch (text[4]) {
-      case 'm': promotion = Mann; break;
-      case 'b': promotion = Bishop; break;
-      case 'r': promotion = Rook; break;
-      case 'q': promotion = Queen; break;
-      default: return false;
-    }
-  }
+  return text.size() == 4 || promotion_of(text[4]) != 0;
+}
+
+// The legal move of the side to move that `text` names in UCI coordinates, a
+// promotion with its lower-case letter; false when there is none.
+bool find_uci_move(std::string_view text, Move& found) {
+  if (!looks_like_uci_move(text)) return false;
+  const int promotion = text.size() == 5 ? promotion_of(text[4]) : 0;
   const int from = (text[0] - 'a') + 16 * (text[1] - '1');
   const int to = (text[2] - 'a') + 16 * (text[3] - '1');
   MoveList list;
@@ -198,8 +218,14 @@ void position_command(Words& words) {
 bool same_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
 
 // How many moves of the line are legal in turn from the position of the side
-// to move; the position is the same again on return.
-int legal_moves_in_line(std::span<const Move> line) {
+// to move, and whether the side to move after them all is mated; the
+// position is the same again on return.
+struct LineFacts {
+  int legal = 0;
+  bool mates = false;
+};
+
+LineFacts play_through(std::span<const Move> line) {
   // The generated moves are played, not the line's records, whose other
   // fields may come from that other branch.
   std::array<GameStateBlock, PvCapacity> saved;
@@ -221,13 +247,28 @@ int legal_moves_in_line(std::span<const Move> line) {
     make_move(side, moves.moves[found]);
     side = OpponentOf[side];
   }
+  bool mates = false;
+  if (legal == static_cast<int>(line.size())) {
+    moves.last = -1;
+    generate_moves(side, moves);
+    mates = moves.last < 0 && square_attacked(side, PieceList[side][0]) != 0;
+  }
   for (int i = legal - 1; i >= 0; --i) {
     side = OpponentOf[side];
     unmake_move(side, played[static_cast<std::size_t>(i)]);
     GameState = saved[static_cast<std::size_t>(i)];
   }
-  return legal;
+  return {legal, mates};
 }
+
+int legal_moves_in_line(std::span<const Move> line) { return play_through(line).legal; }
+
+bool line_mates(std::span<const Move> line) { return play_through(line).mates; }
+
+// The longest clock or time a go may give: larger values are read as this
+// (some 35,000 years), which keeps every sum and product of clock values far
+// inside the range of Millis.
+constexpr Millis MaxClockMs = 1LL << 50;
 
 struct GoLimits {
   Millis time[3] = {-1, -1, -1};  // by colour: wtime, btime
@@ -235,57 +276,128 @@ struct GoLimits {
   int moves_to_go = 0;
   Millis move_time = -1;
   int depth = 0;
+  long long nodes = 0;
+  int mate = 0;
   bool infinite = false;
+  bool ponder = false;
+  RootFilter search_moves;
 };
 
-bool read_number(Words& words, long long& value) {
-  const std::string_view text = words.next();
-  if (text.empty()) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size();
+// The words of go that take a number: the range it is read into (a value
+// outside it is read as the nearest end, and an info string says so) and
+// where it goes. A clock below 0 has run out and reads as 0 without a word.
+struct NumberWord {
+  std::string_view name;
+  long long low;
+  long long high;
+  void (*store)(GoLimits& limits, long long value);
+};
+
+constexpr long long Unbounded = std::numeric_limits<long long>::max();
+constexpr long long NoLow = std::numeric_limits<long long>::min();
+
+constexpr std::array<NumberWord, 9> NumberWords{{
+    {"wtime", NoLow, MaxClockMs, [](GoLimits& l, long long v) { l.time[White] = std::max(v, 0LL); }},
+    {"btime", NoLow, MaxClockMs, [](GoLimits& l, long long v) { l.time[Black] = std::max(v, 0LL); }},
+    {"winc", NoLow, MaxClockMs, [](GoLimits& l, long long v) { l.increment[White] = std::max(v, 0LL); }},
+    {"binc", NoLow, MaxClockMs, [](GoLimits& l, long long v) { l.increment[Black] = std::max(v, 0LL); }},
+    {"movestogo", 1, 1000, [](GoLimits& l, long long v) { l.moves_to_go = static_cast<int>(v); }},
+    {"movetime", 0, MaxClockMs, [](GoLimits& l, long long v) { l.move_time = v; }},
+    {"depth", 1, 31, [](GoLimits& l, long long v) { l.depth = static_cast<int>(v); }},
+    {"nodes", 1, Unbounded, [](GoLimits& l, long long v) { l.nodes = v; }},
+    {"mate", 1, 1000, [](GoLimits& l, long long v) { l.mate = static_cast<int>(v); }},
+}};
+
+// The words of go that take nothing after them.
+struct FlagWord {
+  std::string_view name;
+  void (*store)(GoLimits& limits);
+};
+
+constexpr std::array<FlagWord, 2> FlagWords{{
+    {"infinite", [](GoLimits& l) { l.infinite = true; }},
+    {"ponder", [](GoLimits& l) { l.ponder = true; }},
+}};
+
+const NumberWord* number_word(std::string_view word) {
+  for (const NumberWord& w : NumberWords)
+    if (w.name == word) return &w;
+  return nullptr;
 }
 
-// Reads the words of go; false (with an info string) when they are malformed.
-bool read_go(Words& words, GoLimits& limits) {
+const FlagWord* flag_word(std::string_view word) {
+  for (const FlagWord& w : FlagWords)
+    if (w.name == word) return &w;
+  return nullptr;
+}
+
+bool is_go_word(std::string_view word) {
+  return number_word(word) || flag_word(word) || word == "searchmoves";
+}
+
+// An integer with an optional sign; one beyond the range of long long reads
+// as its nearest end. False when the text is no integer at all.
+bool read_integer(std::string_view text, long long& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  unsigned long long magnitude = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  const unsigned long long limit = negative ? 1ULL << 63 : static_cast<unsigned long long>(Unbounded);
+  if (error != std::errc{} || magnitude > limit) magnitude = limit;
+  value = negative ? (magnitude == 1ULL << 63 ? NoLow : -static_cast<long long>(magnitude))
+                   : static_cast<long long>(magnitude);
+  return end != nullptr;
+}
+
+// The word after a number word: a number, clamped into its range. A word that
+// is no number is passed over (unless it is the next word of go) with an info
+// string, and the setting keeps its default.
+void read_number_word(const NumberWord& entry, Words& words, GoLimits& limits) {
+  const std::string_view text = words.peek();
+  long long value = 0;
+  if (!read_integer(text, value)) {
+    if (!text.empty() && !is_go_word(text)) words.next();
+    info_string("go " + std::string(entry.name) + " needs a number" +
+                (text.empty() ? std::string() : ", not " + std::string(text)) + ": ignored");
+    return;
+  }
+  words.next();
+  const long long clamped = std::clamp(value, entry.low, entry.high);
+  if (clamped != value)
+    info_string("go " + std::string(entry.name) + " " + std::string(text) + " is out of range: read as " +
+                std::to_string(clamped));
+  entry.store(limits, clamped);
+}
+
+// searchmoves M1 M2 ...: the list ends at the first word that is not a move.
+void read_search_moves(Words& words, GoLimits& limits) {
+  limits.search_moves.only_listed = true;
+  for (std::string_view text = words.peek(); looks_like_uci_move(text); text = words.peek()) {
+    words.next();
+    Move m{};
+    if (find_uci_move(text, m)) limits.search_moves.list(m);
+    else info_string("go searchmoves: " + std::string(text) + " is not legal here and is left out");
+  }
+}
+
+// Reads the words of go into `limits`. Nothing stops a go from searching: what
+// cannot be read is ignored and what is out of range is clamped, each with an
+// info string.
+void read_go(Words& words, GoLimits& limits) {
   for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-    long long value = 0;
-    const auto number = [&](long long low) {
-      if (read_number(words, value) && value >= low) return true;
-      info_string("error: go " + std::string(word) + " needs a number" +
-                  (low > 0 ? " above 0" : low == 0 ? " of 0 or more" : "") + "; not searching");
-      return false;
-    };
-    if (word == "wtime" || word == "btime") {
-      if (!number(-(1LL << 40))) return false;
-      limits.time[word == "wtime" ? White : Black] = value < 0 ? 0 : value;
-    } else if (word == "winc" || word == "binc") {
-      if (!number(-(1LL << 40))) return false;
-      limits.increment[word == "winc" ? White : Black] = value < 0 ? 0 : value;
-    } else if (word == "movestogo") {
-      if (!number(1)) return false;
-      limits.moves_to_go = value > 1000 ? 1000 : static_cast<int>(value);
-    } else if (word == "movetime") {
-      if (!number(0)) return false;
-      limits.move_time = value;
-    } else if (word == "depth") {
-      if (!number(1)) return false;
-      limits.depth = value > 31 ? 31 : static_cast<int>(value);
-    } else if (word == "infinite") {
-      limits.infinite = true;
-    } else if (word == "nodes" || word == "mate") {
-      if (!number(0)) return false;
-      info_string("go " + std::string(word) + " is not supported and is ignored");
+    if (const NumberWord* entry = number_word(word)) {
+      read_number_word(*entry, words, limits);
+    } else if (const FlagWord* flag = flag_word(word)) {
+      flag->store(limits);
     } else if (word == "searchmoves") {
-      info_string("go searchmoves is not supported: every move is searched");
-      while (!words.next().empty()) {
-      }
+      read_search_moves(words, limits);
     } else {
-      info_string("error: go: unknown word " + std::string(word) + (word == "ponder" ? " (no pondering)" : "") +
-                  "; not searching");
-      return false;
+      info_string("go: unknown word " + std::string(word) + ", ignored");
     }
   }
-  return true;
 }
 
 // The interface's clock and the classic budget from go's limits, for the side to move.
@@ -303,7 +415,10 @@ void set_clock(const GoLimits& limits) {
   if (move_time > 2 * ClockSafetyMs) interface_clock.move_time_ms = move_time - ClockSafetyMs;
   else if (move_time >= 0) interface_clock.move_time_ms = move_time / 2;
   interface_clock.depth_limit = limits.depth;
+  interface_clock.node_limit = limits.nodes;
+  interface_clock.mate_limit = limits.mate;
   interface_clock.infinite = limits.infinite;
+  root_filter = limits.search_moves;
   // The classic rules as xboard's time and st give them: about a thirty-ninth
   // of the remaining clock (counted in centiseconds, as xboard sends it), or
   // the fixed time per move; without either the depth is the only limit.
@@ -318,11 +433,36 @@ void write_bestmove(int status) {
   char text[8];
   if (status == 0) {
     uci_move_text(chosen_move, text);
-    std::printf("bestmove %s\n", text);
+    std::printf("bestmove %s", text);
+    // The strong style names the reply it expects, when that is legal after the move.
+    const strong::SearchSummary& last = strong::LastSearch;
+    const Move line[2] = {chosen_move, last.ponder};
+    if (play_style == Style::Strong && last.has_ponder && legal_moves_in_line(line) == 2) {
+      uci_move_text(last.ponder, text);
+      std::printf(" ponder %s", text);
+    }
+    std::printf("\n");
   } else {
     std::printf("bestmove (none)\n");
   }
   last_bestmove_ms = now_ms();
+}
+
+// After a pondering search that ended by itself, bestmove waits for
+// ponderhit (the clock would then start) or stop.
+void wait_for_ponder_end() {
+  for (;;) {
+    std::string_view text;
+    const InputStatus status = next_input_line(text);
+    if (status == InputStatus::End) return;
+    if (status == InputStatus::TooLong) continue;
+    Words words(text);
+    const std::string_view word = words.next();
+    if (word == "stop" || word == "ponderhit") return;
+    if (word == "quit") quit_engine();
+    if (word == "isready") std::printf("readyok\n");
+    else if (!word.empty()) info_string("error: " + std::string(word) + " during go ponder: send ponderhit or stop first");
+  }
 }
 
 // After an endless search that ended by itself, bestmove waits for stop.
@@ -343,7 +483,7 @@ void wait_for_stop() {
 
 void go_command(Words& words) {
   GoLimits limits;
-  if (!read_go(words, limits)) return;
+  read_go(words, limits);
   MoveList moves;
   moves.last = -1;
   generate_moves(side_to_move, moves);
@@ -366,14 +506,20 @@ void go_command(Words& words) {
   turn_seconds = took >= 1000 ? static_cast<int>(took / 1000) : 1;
   // Nobody can stop an endless search once the input has ended; nor a search
   // without a clock, a time or a depth, which runs until stop.
-  const bool unlimited = limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0);
-  end_of_input_stop = unlimited ? SearchStop::MoveNow : SearchStop::None;
+  const bool unlimited =
+      limits.infinite || (limits.time[side_to_move] < 0 && limits.move_time < 0 && limits.depth == 0 && limits.nodes == 0);
+  end_of_input_stop = unlimited || limits.ponder ? SearchStop::MoveNow : SearchStop::None;
   if (game_phase < 3) prepare_search();
   search_go = 1;
+  // A pondering search has no clock until ponderhit; stop ends it as a miss.
+  search_pondering = limits.ponder;
   const int status = search_under_clock();
   end_of_input_stop = SearchStop::None;
+  if (search_pondering && stop_request != SearchStop::MoveNow) wait_for_ponder_end();
+  search_pondering = false;
   if (limits.infinite && stop_request != SearchStop::MoveNow) wait_for_stop();
   write_bestmove(status);
+  if (quit_after_search) quit_engine();
 }
 
 // --- options -------------------------------------------------------------------
@@ -423,6 +569,8 @@ void uci_command(std::string_view line) {
     setoption_command(words);
   } else if (command == "uci") {
     answer_uci();
+  } else if (command == "bench") {
+    run_bench();
   } else if (command == "quit") {
     quit_engine();
   } else if (command == "stop" || command == "ponderhit" || command == "debug" || command == "register") {
@@ -442,9 +590,16 @@ LineVerdict uci_search_input(std::string_view line) {
     return {false, SearchStop::None};
   }
   if (command == "stop") return {false, SearchStop::MoveNow};
-  // quit ends the search with its move; the kept line then ends the engine
-  // once the lines before it have been carried out.
-  if (command == "quit") return {true, SearchStop::MoveNow};
+  // quit ends the search with its move, and then the engine, whatever waits
+  // before it.
+  if (command == "quit") {
+    quit_after_search = true;
+    return {false, SearchStop::MoveNow};
+  }
+  if (command == "ponderhit") {
+    ponder_hit();
+    return {false, SearchStop::None};
+  }
   return {true, SearchStop::None};
 }
 
@@ -457,6 +612,7 @@ void uci_session() {
   game_over = 0;
   classify_search_input = uci_search_input;
   legal_line_length = legal_moves_in_line;
+  line_ends_in_mate = line_mates;
   game_base = "startpos";
   game_moves.clear();
   last_bestmove_ms = -1;

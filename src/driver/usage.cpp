@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view Usage =
     "Usage: tarvok [OPTION]...\n"
+    "       tarvok bench\n"
     "A chess engine for Knightmate: the royal King leaps like a knight, the two\n"
     "Manns step like an orthodox king. It plays at the console (you are White),\n"
     "speaks the xboard/WinBoard protocol (variant knightmate), and speaks UCI\n"
@@ -28,6 +29,7 @@ constexpr std::string_view Usage =
     "  --eval=E     the strong style's evaluation E: network (the default) or hand\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
+    "  bench        (first) search the benchmark positions, print the nodes and exit\n"
     "\n"
     "At the console type moves such as e2e4 (a promotion e7e8q, m for the Mann),\n"
     "or a command: list, go, undo, new, set_depth N, st N, setboard FEN, perft N,\n"

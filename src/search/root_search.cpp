@@ -57,6 +57,7 @@ int root_search(int side) {
   MoveList root;
   root.last = -1;
   generate_moves(side, root);
+  filter_root_moves(root);
 
   int window_alpha = -900;
   int window_beta = 10000;

@@ -2,24 +2,28 @@
 
 #include <utility>
 
+#include "strong/histories.h"
 #include "strong/see.h"
 
 namespace tarvok::strong {
 
 namespace {
-// Most valuable victim first; among equal victims the cheaper attacker.
-int capture_order(const Move& m) {
-  int score = SeeValue[m.captured_type] * 16 - m.type;
+// Most valuable victim first; among equal victims the capture history, then the cheaper
+// attacker. The history's sixteenth stays below the gap between two victims.
+int capture_order(int side, const Move& m) {
+  int score = SeeValue[m.captured_type] * 16 - m.type + capture_score(side, m) / 16;
   if (m.special >= Mann) score += SeeValue[m.special] * 16;
   return score;
 }
 }  // namespace
 
-MovePicker::MovePicker(int side, MoveList& list, PackedMove table_move, const KillerPair& killers)
+MovePicker::MovePicker(int side, MoveList& list, PackedMove table_move, const KillerPair& killers, int ply)
     : side_(side),
       list_(list),
       table_move_(table_move),
       killers_(killers),
+      counter_(counter_move(ply)),
+      ply_(ply),
       quiescence_(false),
       stage_(Stage::TableMove),
       count_(list.last + 1) {}
@@ -29,6 +33,8 @@ MovePicker::MovePicker(int side, MoveList& list)
       list_(list),
       table_move_(NoPackedMove),
       killers_{},
+      counter_(NoPackedMove),
+      ply_(0),
       quiescence_(true),
       stage_(Stage::ScoreCaptures),
       count_(list.last + 1) {}
@@ -71,7 +77,7 @@ const Move* MovePicker::next_move() {
       for (int i = 0; i < count_; ++i) {
         if (!is_tactical(list_.moves[i])) continue;
         if (i != end) std::swap(list_.moves[i], list_.moves[end]);
-        scores_[end] = capture_order(list_.moves[end]);
+        scores_[end] = capture_order(side_, list_.moves[end]);
         ++end;
       }
       capture_end_ = end;
@@ -102,10 +108,18 @@ const Move* MovePicker::next_move() {
         if (killer == table_move_) continue;
         if (take(killer, capture_end_)) return &picked_;
       }
+      stage_ = Stage::Counter;
+      [[fallthrough]];
+    case Stage::Counter:
       stage_ = Stage::ScoreQuiets;
+      if (counter_ != table_move_ && counter_ != killers_[0] && counter_ != killers_[1] && take(counter_, capture_end_)) {
+        stage_ = Stage::Counter;  // from_killer_stage() holds for it
+        counter_ = NoPackedMove;
+        return &picked_;
+      }
       [[fallthrough]];
     case Stage::ScoreQuiets:
-      for (int i = capture_end_; i < count_; ++i) scores_[i] = history_of(side_, list_.moves[i]);
+      for (int i = capture_end_; i < count_; ++i) scores_[i] = quiet_score(side_, list_.moves[i], ply_);
       cursor_ = capture_end_;
       stage_ = Stage::Quiets;
       [[fallthrough]];

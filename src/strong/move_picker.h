@@ -13,14 +13,14 @@ namespace tarvok::strong {
 inline bool is_tactical(const Move& m) { return m.captured_type > 0 || m.special == Queen; }
 
 // Hands out the moves of a generated list in stages: the table move, the
-// captures that do not lose material (most valuable victim first, least
-// valuable attacker next), the killer moves, the quiet moves by history, and
-// last the captures that lose material. In quiescence mode only the captures
+// captures that do not lose material (most valuable victim first, then by
+// the capture history and the cheaper attacker), the killer moves, the counter
+// move, the quiet moves by their histories, and last the captures that lose material. In quiescence mode only the captures
 // that do not lose material are handed out. The list is reordered in place.
 class MovePicker {
  public:
   // A full-width node of `side` at `ply`.
-  MovePicker(int side, MoveList& list, PackedMove table_move, const KillerPair& killers);
+  MovePicker(int side, MoveList& list, PackedMove table_move, const KillerPair& killers, int ply);
   // A quiescence node: the captures of `list` that do not lose material.
   MovePicker(int side, MoveList& list);
 
@@ -28,11 +28,13 @@ class MovePicker {
   // valid until the next call.
   const Move* next_move();
 
-  // True for the moves handed out by the killer stage.
-  bool from_killer_stage() const { return stage_ == Stage::Killers; }
+  // True for the moves handed out by the killer and counter-move stages.
+  bool from_killer_stage() const { return stage_ == Stage::Killers || stage_ == Stage::Counter; }
+  // True for the captures that lose material, handed out last.
+  bool from_bad_capture_stage() const { return stage_ == Stage::BadCaptures; }
 
  private:
-  enum class Stage { TableMove, ScoreCaptures, GoodCaptures, Killers, ScoreQuiets, Quiets, BadCaptures, Done };
+  enum class Stage { TableMove, ScoreCaptures, GoodCaptures, Killers, Counter, ScoreQuiets, Quiets, BadCaptures, Done };
 
   // Moves the list's move named `packed` out of [first, count) into picked_; false when absent.
   bool take(PackedMove packed, int first);
@@ -43,6 +45,8 @@ class MovePicker {
   MoveList& list_;
   PackedMove table_move_;
   KillerPair killers_;
+  PackedMove counter_;
+  int ply_;
   bool quiescence_;
   Stage stage_;
   int count_ = 0;        // moves still in the list (taken moves are removed)

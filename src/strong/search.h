@@ -29,6 +29,13 @@ struct SearchControl {
   bool stopped = false;        // set once the search must unwind
   int root_depth = 0;          // depth of the running iteration
   bool keep_first_iteration = true;  // only the hard deadline and input stop the first iteration
+  bool crowded = false;        // more promoted pieces than pawns have gone: quiescence keeps to recaptures
+  long long node_limit = 0;    // the search stops once all threads together have searched this many; 0 none
+  long long helper_nodes_seen = 0;   // the helpers' nodes at the last poll
+  int seldepth = 0;            // the deepest ply reached in the running iteration
+  bool pondering = false;      // searching without a clock until the ponder hit
+  Millis start_ms = 0;         // when the search started
+  Millis next_report_ms = 0;   // a progress line is due then (the main thread under UCI)
 };
 extern thread_local constinit SearchControl Control;
 
@@ -50,8 +57,10 @@ void start_helper_search(std::atomic<long long>* published);
 // `side`'s King is attacked. Returns 0 with Control.stopped set when time ran out.
 int alpha_beta(int side, int depth, int alpha, int beta, int ply, bool in_check, bool null_allowed);
 
-// Captures only, from a stand-pat score, skipping captures that lose material.
-int quiescence(int side, int alpha, int beta, int ply);
+// Captures only, from a stand-pat score, skipping captures that lose material;
+// every evasion when `in_check`. On a crowded board only recaptures on
+// `recapture_square` deep below the horizon.
+int quiescence(int side, int alpha, int beta, int ply, bool in_check, int recapture_square = -1);
 
 // A new game: the table and the ordering memory emptied.
 void clear_strong_tables();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "strong/histories.h"
 #include "strong/ordering_memory.h"
 #include "strong/search.h"
 
@@ -80,6 +81,7 @@ void ThreadPool::run(Helper& helper, int index) {
     if (generation_.load() != generation) {
       generation = generation_.load();
       clear_ordering_memory();
+      clear_histories();
     }
     start_helper_search(&helper.nodes);
     helper_search(side, depth_limit, index);

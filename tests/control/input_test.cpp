@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/input.h"
@@ -25,13 +26,29 @@ class PipeInput {
     classify_search_input = nullptr;
   }
   void write_text(const std::string& text) { EXPECT_EQ(write(fds_[1], text.data(), text.size()), ssize_t(text.size())); }
+  // For a text longer than the pipe holds: written while the reader reads.
+  void write_in_background(const std::string& text) {
+    writer_ = std::thread([this, text] {
+      for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fds_[1], text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+      }
+      close(fds_[1]);
+    });
+  }
   void close_writer() {
+    if (writer_.joinable()) {
+      writer_.join();
+      fds_[1] = -1;
+    }
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
   }
 
  private:
   int fds_[2] = {-1, -1};
+  std::thread writer_;
 };
 
 std::vector<std::string> read_all() {
@@ -49,12 +66,12 @@ TEST(InputReader, WholeLinesOfAnyLengthUpToTheCapacity) {
   const std::string longest(InputLineCapacity, 'a');
   const std::string longer(InputLineCapacity + 1, 'b');
   // A reader that cut lines into pieces would run the quit inside this one.
-  input.write_text("e2e4\r\n\nname " + std::string(250, 'x') + " quit\n" + longest + "\n" + longer + " quit\n" +
-                   std::string(3 * InputLineCapacity, 'c') + "\nping 1\nlast without end");
-  input.close_writer();
+  input.write_in_background("e2e4\r\n\nname " + std::string(250, 'x') + " quit\n" + longest + "\n" + longer +
+                            " quit\n" + std::string(3 * InputLineCapacity, 'c') + "\nping 1\nlast without end");
   const std::vector<std::string> expected{"e2e4", "", "name " + std::string(250, 'x') + " quit", longest,
                                           "<too long>", "<too long>", "ping 1", "last without end"};
   EXPECT_EQ(read_all(), expected);
+  input.close_writer();
 }
 
 std::vector<std::string> classified;
@@ -83,6 +100,30 @@ TEST(InputReader, PollClassifiesEachLineOnceAndKeepsTheOrder) {
   input.close_writer();
   // The kept lines come afterwards in order; the consumed ? is gone.
   EXPECT_EQ(read_all(), (std::vector<std::string>{"time 100", "ping 2", "otim 5", "force", "quit"}));
+}
+
+// A text in pieces: the command reader reads the first piece, and each
+// search's polls take in one more, as if it had arrived during that search.
+TEST(InputReader, ATextInPiecesArrivesOnePiecePerSearch) {
+  const std::string text = "go\n\x01?\nping 1\n\x01" "force\n";
+  input_from_memory(text, true);
+  classified.clear();
+  classify_search_input = classify_for_test;
+  std::string_view line;
+  ASSERT_EQ(next_input_line(line), InputStatus::Line);
+  EXPECT_EQ(line, "go");
+  EXPECT_FALSE(input_line_waiting()) << "the next piece has not arrived";
+  EXPECT_EQ(poll_input(), SearchStop::MoveNow) << "? arrives during the search";
+  EXPECT_EQ(poll_input(), SearchStop::None) << "one piece per search";
+  EXPECT_EQ(classified, (std::vector<std::string>{"?", "ping 1"}));
+  ASSERT_EQ(next_input_line(line), InputStatus::Line);
+  EXPECT_EQ(line, "ping 1");
+  EXPECT_EQ(poll_input(), SearchStop::Abandon) << "the next search gets the last piece";
+  ASSERT_EQ(next_input_line(line), InputStatus::Line);
+  EXPECT_EQ(line, "force");
+  EXPECT_EQ(next_input_line(line), InputStatus::End);
+  classify_search_input = nullptr;
+  input_from_descriptor(0);
 }
 
 TEST(InputReader, MemoryTextIsReadButNeverPolled) {

@@ -93,4 +93,23 @@ TEST(LongGame, XboardEngineMoveReachesTheLimitAndClaimsNoResult) {
   for (const char* result : {"\n1-0", "\n0-1", "\n1/2-1/2"}) EXPECT_EQ(count_of(engine.output(), result), 0);
 }
 
+// A GUI sends the whole game with every UCI move: the position command of
+// the longest game the history holds is one line of some 40,000 characters,
+// and it is played to its last move, the best move legal there.
+TEST(LongGame, UciPositionOfTheLongestGameIsPlayedWhole) {
+  std::string moves;
+  for (int p = 0; p < MaxGamePly - 2; ++p) moves += " " + shuffle_move(p);
+  ASSERT_EQ((MaxGamePly - 2) % 4, 0) << "the shuffle ends where it began";
+  EngineProcess engine(TARVOK_BINARY, {});
+  ASSERT_TRUE(engine.started());
+  engine.send("uci\nposition startpos moves" + moves + " e2e4 d7d5\ngo depth 1\n");
+  ASSERT_TRUE(engine.wait_for("bestmove ", 30)) << engine.output();
+  engine.send("quit\n");
+  EXPECT_EQ(engine.wait_exit(10), 0);
+  const std::string& out = engine.output();
+  EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+  // After e2e4 d7d5 White's pawn can take on d5; in the start position it cannot.
+  EXPECT_NE(out.find("e4d5"), std::string::npos) << "the pawn's capture is in no line: was the game played?\n" << out;
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "control/input.h"
 #include "driver/game_loop.h"
 #include "driver/transcript.h"
 #include "movegen/generate.h"
@@ -208,7 +209,9 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
                                      "feature option=\"Threads -spin 1 1 256\"",
                                      "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
-                                     "feature setboard=1 analyze=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
+                                     "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",
+                                     "feature option=\"UCI_LimitStrength -check 0\"",
+                                     "feature option=\"UCI_Elo -spin 1500 960 2600\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
                                      ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }
@@ -227,7 +230,7 @@ TEST(XboardSession, InterfaceChatterIsPassedOverAndTheEngineStillPlays) {
   const auto pong = std::find(feature, lines.end(), "pong 7");
   ASSERT_NE(pong, lines.end()) << t.describe();
   for (auto it = feature + 1; it != pong; ++it)
-    EXPECT_TRUE(*it == "" || *it == "hard (ponder not implemented)" || *it == "easy (ponder off)") << *it;
+    EXPECT_TRUE(*it == "") << *it;
   EXPECT_FALSE(any_starts_with(lines, "Error")) << t.describe();
   EXPECT_FALSE(any_starts_with(lines, "Move No:")) << "no diagrams in xboard mode";
 
@@ -972,7 +975,7 @@ TEST(InputSession, BadInputIsAnsweredAndHarmsNothing) {
 }
 
 // A long line is one line: no text inside it is ever read as a command. A
-// line beyond the reader's 4096 characters is discarded whole.
+// line beyond the reader's capacity is discarded whole.
 TEST(InputSession, LongLinesAreReadWhole) {
   const Transcript word = run_engine(std::string(1000, 'x') + "\n");
   int errors = 0;
@@ -981,14 +984,15 @@ TEST(InputSession, LongLinesAreReadWhole) {
   EXPECT_EQ(errors, 1) << word.describe();
   EXPECT_TRUE(contains(word.lines(), "Error (unknown command): " + std::string(1000, 'x')));
 
-  for (const int padding : {250, 5000}) {
+  for (const int padding : {250, 5000, InputLineCapacity}) {
     SCOPED_TRACE(padding);
     for (const bool xboard : {false, true}) {
       const Transcript t = run_engine((xboard ? "xboard\n" : "") + std::string("name ") + std::string(padding, 'a') +
                                       " quit\nping 5\n");
       EXPECT_TRUE(contains(t.lines(), "pong 5")) << "quit inside a line ended the engine" << t.describe();
-      const bool too_long = contains(t.lines(), "Error (line too long): longer than 4096 characters, ignored");
-      EXPECT_EQ(too_long, padding > 4096 && !xboard) << t.describe();
+      const bool too_long = contains(t.lines(), "Error (line too long): longer than " +
+                                                    std::to_string(InputLineCapacity) + " characters, ignored");
+      EXPECT_EQ(too_long, padding >= InputLineCapacity && !xboard) << t.describe();
     }
   }
 }

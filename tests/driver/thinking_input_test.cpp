@@ -174,6 +174,16 @@ TEST(CommandsWhileThinking, AQuitQueuedBehindARestartEndsTheNewSearch) {
   EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << engine.output();
 }
 
+// quit ends the engine at once also behind a command that starts another
+// search when this one is over (here analysis).
+TEST_P(InputWhileThinking, QuitBehindAnalyzeEndsTheEngine) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send("xboard\nprotover 2\nst 30\ngo\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.send("analyze\nquit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 2)) << engine.output();
+}
+
 TEST_P(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
   EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send("xboard\nst 1\ngo\n");
@@ -248,12 +258,92 @@ TEST_P(InputWhileThinking, AnalysisFollowsThePositionAndAnswersStatus) {
   EXPECT_TRUE(exited_cleanly(engine, 3));
 }
 
+// Analysis claims no result: a position in which the game has ended gets one
+// line that says why, and the next position the user reaches is analysed.
+TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
+  struct Case {
+    std::string fen;
+    std::string moves;   // the last one ends the game
+    std::string shown;   // in the one line
+    std::string after;   // brings a position that is analysed again
+  };
+  const std::vector<Case> cases = {
+      {"4k3/8/8/8/8/8/8/3QK3 w - - 0 60", "e1f3 e8f6 f3e1 f6e8 e1f3 e8f6 f3e1 f6e8", "{3-fold repetition}",
+       "e1f3"},
+      {"k7/8/8/P3B3/8/8/8/4K2R w - - 0 1", "h1h8", "{checkmate}", "undo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EngineProcess engine(TARVOK_BINARY, GetParam());
+    engine.send("xboard\nprotover 2\nsetboard " + c.fen + "\nanalyze\n");
+    ASSERT_TRUE(engine.wait_for("\n1 ", 10)) << engine.output();
+    std::string moves;
+    for (char ch : c.moves) moves += ch == ' ' ? '\n' : ch;
+    engine.send(moves + "\n");
+    ASSERT_TRUE(engine.wait_for(c.shown, 10)) << engine.output();
+    const std::size_t shown = engine.output().find(c.shown);
+    usleep(300000);
+    EXPECT_TRUE(thinking_after(engine.output(), shown).empty()) << "one line, then the engine waits\n" << engine.output();
+    engine.send(c.after + "\n");
+    EXPECT_TRUE(engine.wait_for("\n1 ", 10, shown)) << "the next position is analysed\n" << engine.output();
+    for (const char* claim : {"1-0", "0-1", "1/2-1/2", "computer mates", "Claim a draw"})
+      EXPECT_EQ(engine.output().find(claim), std::string::npos) << claim << "\n" << engine.output();
+    engine.send("quit\n");
+    EXPECT_TRUE(exited_cleanly(engine, 3));
+  }
+}
+
+// xboard opens its analysis window with a placeholder row (depth 0, "#")
+// that it clears only when a second line of depth 1 comes: the analysis
+// starts with two in the strong style.
+TEST(XboardAnalysis, StrongAnalysisStartsWithTwoLinesOfDepthOne) {
+  EngineProcess engine(TARVOK_BINARY, {"--style=strong"});
+  engine.send("xboard\nprotover 2\nnew\npost\nanalyze\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  const auto lines = thinking_after(engine.output(), 0);
+  ASSERT_GE(lines.size(), 2u) << engine.output();
+  EXPECT_EQ(lines[0][0], "1") << engine.output();
+  EXPECT_EQ(lines[1][0], "1") << engine.output();
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
+// Leaving analysis the engine waits, even with its side to move, until go.
+TEST(XboardAnalysis, ExitLeavesTheEngineInForceMode) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("xboard\nprotover 2\nanalyze\ne2e4\nexit\n");
+  usleep(1000000);
+  engine.send("ping 1\n");
+  ASSERT_TRUE(engine.wait_for("pong 1", 3)) << engine.output();
+  EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << engine.output();
+  engine.send("st 1\ngo\n");
+  EXPECT_TRUE(engine.wait_for("\nmove ", 5)) << "go hands the move to the engine\n" << engine.output();
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
 TEST(XboardMoves, AnIllegalMoveIsAnsweredInTheProtocolsForm) {
   EngineProcess engine(TARVOK_BINARY, {});
   engine.send("xboard\nnew\nforce\ne2e5\nvariant knightmate\nping 1\n");
   ASSERT_TRUE(engine.wait_for("pong 1", 3)) << engine.output();
   EXPECT_NE(engine.output().find("\nIllegal move: e2e5\n"), std::string::npos) << engine.output();
   EXPECT_EQ(engine.output().find("Illegal move: variant"), std::string::npos) << "other words stay unanswered";
+  engine.send("quit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 3));
+}
+
+// A move from the interface is a word of its own: e2e4 with text after it is
+// refused as a whole, and White is still to move.
+TEST(XboardMoves, AMoveWithTrailingTextIsNoMove) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("xboard\nnew\nforce\ne2e4xyz\ne7e5\ne2e4\ne7e5q\ne7e5\nping 1\n");
+  ASSERT_TRUE(engine.wait_for("pong 1", 3)) << engine.output();
+  const std::string& out = engine.output();
+  EXPECT_NE(out.find("\nIllegal move: e2e4xyz\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nIllegal move: e7e5\n"), std::string::npos) << "e2e4xyz was played\n" << out;
+  EXPECT_NE(out.find("\nIllegal move: e7e5q\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Illegal move: e2e4\n"), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("Illegal move: e7e5\n"), out.find("Illegal move: e7e5\n")) << "e7e5 is legal after e2e4\n" << out;
   engine.send("quit\n");
   EXPECT_TRUE(exited_cleanly(engine, 3));
 }

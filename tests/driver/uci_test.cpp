@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "control/input.h"
 #include "driver/transcript.h"
 #include "movegen/generate.h"
 #include "movegen/perft.h"
@@ -50,11 +51,16 @@ const Lines Handshake = {
     "option name Threads type spin default 1 min 1 max 256",
     "option name Hash type spin default 64 min 1 max 65536",
     "option name Clear Hash type button",
+    "option name Ponder type check default false",
+    "option name MultiPV type spin default 1 min 1 max 500",
+    "option name Skill Level type spin default 20 min 0 max 20",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1500 min 960 max 2600",
     "uciok",
 };
 
 const std::regex InfoLine(
-    R"(^info depth (\d+) score (cp -?\d+|mate -?\d+) nodes \d+ time (\d+)( pv( [a-h][1-8][a-h][1-8][mbrq]?)+)?$)");
+    R"(^info depth (\d+)(?: seldepth \d+)?(?: multipv \d+)? score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? nodes \d+(?: nps \d+)?(?: hashfull \d+)? time (\d+)( pv( [a-h][1-8][a-h][1-8][mbrq]?)+)?$)");
 
 // What the engine wrote after its uciok: the answers to the commands after uci.
 Lines after_uciok(const Transcript& t) {
@@ -153,9 +159,12 @@ TEST(UciSession, UciAfterAnotherCommandIsNoUciSession) {
 }
 
 TEST(UciSession, UnknownCommandsAndOverlongLinesGetAnInfoStringAndChangeNothing) {
-  const Lines lines = session("foo bar\n" + std::string(5000, 'x') + "\nstop\nponderhit\ndebug on\n\nisready\n");
+  const Lines lines =
+      session("foo bar\n" + std::string(InputLineCapacity + 1, 'x') + "\nstop\nponderhit\ndebug on\n\nisready\n");
   EXPECT_EQ(lines, (Lines{"info string error: unknown command foo",
-                          "info string error: a line longer than 4096 characters, ignored", "readyok"}));
+                          "info string error: a line longer than " + std::to_string(InputLineCapacity) +
+                              " characters, ignored",
+                          "readyok"}));
   // A repeated uci answers the handshake again.
   const Lines again = session("uci\n");
   EXPECT_EQ(again, Lines(Handshake.begin(), Handshake.end()));
@@ -293,19 +302,88 @@ TEST(UciPosition, EachCommandDescribesTheWholeGame) {
   expect_legal_search(refen, Start, "e2e4");
 }
 
-TEST(UciGo, AMalformedGoIsAnsweredWithAnInfoStringAndNoSearch) {
-  const std::vector<std::string> bad = {
-      "go depth",          "go depth x",       "go depth 0",      "go depth 3x",     "go wtime",
-      "go wtime 1e3",      "go movetime -5",   "go movestogo 0",  "go ponder",       "go foo",
-      "go winc",           "go nodes",         "go depth 99999999999999999999",
+// Every go ends in a bestmove: what cannot be read is ignored, what is out of
+// range is clamped, and an info string says which. The limits that were read
+// still hold, so each of these answers quickly.
+TEST(UciGo, EveryGoIsAnsweredWithABestMove) {
+  struct GoCase {
+    std::string go;
+    std::string said;  // in the one info string, or empty for none
   };
-  for (const std::string& command : bad) {
-    SCOPED_TRACE(command);
-    const Lines lines = session("position startpos\n" + command + "\nisready\n");
-    ASSERT_EQ(lines.size(), 2u) << joined(lines);
-    EXPECT_EQ(lines[0].rfind("info string error: go", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "readyok");
+  const std::vector<GoCase> cases = {
+      {"go depth 0", "go depth 0 is out of range: read as 1"},
+      {"go depth 99999999999999999999 movetime 300", "read as 31"},
+      {"go depth +3", ""},
+      {"go depth 2 movestogo 0 wtime 500 btime 500", "go movestogo 0 is out of range: read as 1"},
+      {"go movetime -1", "go movetime -1 is out of range: read as 0"},
+      {"go wtime abc btime 300 depth 3", "go wtime needs a number, not abc: ignored"},
+      {"go depth x 2", "go depth needs a number, not x: ignored"},
+      {"go depth", "go depth needs a number: ignored"},
+      {"go depth 3x", "go depth needs a number, not 3x: ignored"},
+      {"go wtime 1e3 depth 2", "go wtime needs a number, not 1e3: ignored"},
+      {"go wtime 9223372036854775808 btime 9223372036854775808 depth 3", "is out of range"},
+      {"go wtime -9223372036854775809 btime 100", ""},
+      {"go ponder wtime 300 btime 300", ""},
+      {"go foo depth 2", "go: unknown word foo, ignored"},
+      {"go nodes 5000 depth 2", ""},
+      {"go winc depth 2", "go winc needs a number, not depth: ignored"},
+  };
+  for (const GoCase& c : cases) {
+    SCOPED_TRACE(c.go);
+    const Lines lines = session("position startpos\n" + c.go + "\n", 10);
+    const Lines info = starting_with(lines, "info string");
+    if (c.said.empty()) {
+      EXPECT_TRUE(info.empty()) << joined(lines);
+    } else {
+      ASSERT_FALSE(info.empty()) << joined(lines);
+      EXPECT_NE(info[0].find(c.said), std::string::npos) << joined(lines);
+    }
+    expect_legal_search(lines, Start, "");
   }
+}
+
+// Clocks far beyond any game are read and shared out without overflow (the
+// sanitizer build stops at the first one), in both styles.
+TEST(UciGo, HugeClocksAreSharedOutWithoutOverflow) {
+  const std::string max = "9223372036854775807";
+  for (const std::string style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    const Transcript t = run_engine("uci\nsetoption name Style value " + style +
+                                        "\nposition startpos\n"
+                                        "go depth 2 wtime " + max + " btime " + max + "\n"
+                                        "go depth 2 wtime 1000 btime 1000 winc " + max + " binc " + max + "\n"
+                                        "go depth 2 wtime 4611686018427387904 btime 1\n"
+                                        "go depth 2 movetime " + max + "\nquit\n",
+                                    {}, 20);
+    ASSERT_TRUE(t.clean_exit()) << t.describe() << t.errors;
+    EXPECT_EQ(t.errors, "");
+    EXPECT_EQ(starting_with(after_uciok(t), "bestmove ").size(), 4u) << t.describe();
+  }
+}
+
+// A go with no limit answers by itself once it has proven a mate.
+TEST(UciGo, AGoWithoutLimitsAnswersAProvenMate) {
+  for (const std::string style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send("uci\nsetoption name Style value " + style + "\nposition fen " + MateInOne + "\ngo\n");
+    EXPECT_TRUE(engine.wait_for("bestmove h1h8", 10)) << engine.output();
+    engine.send("quit\n");
+    EXPECT_EQ(engine.wait_exit(5), 0);
+  }
+}
+
+// The move list of searchmoves ends at the first word that is not a move:
+// the clock after it is read, and the search ends in time.
+TEST(UciGo, SearchMovesEndsAtTheFirstWordThatIsNoMove) {
+  const auto start = std::chrono::steady_clock::now();
+  const Lines lines = session("position startpos\ngo searchmoves e2e4 d2d4 a1a5 wtime 1000 btime 1000\n", 10);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(3)) << joined(lines);
+  const Lines info = starting_with(lines, "info string");
+  ASSERT_EQ(info.size(), 1u) << joined(lines);
+  EXPECT_NE(info[0].find("a1a5 is not legal here"), std::string::npos) << joined(lines);
+  expect_legal_search(lines, Start, "");
 }
 
 // Positions from games in which the search's lines ran on into moves of
@@ -381,6 +459,56 @@ TEST(UciGo, MateAndStalemateAreScoredAndAnsweredAtOnce) {
   EXPECT_EQ(stalemated, (Lines{"info depth 0 score cp 0", "bestmove (none)"}));
 }
 
+// The classic search's mate score has no distance: a mate is shown only with
+// a line that ends in mate, counted from it, and otherwise as centipawns.
+TEST(UciGo, ClassicMateScoresComeOnlyWithAMatingLine) {
+  const std::string fen = "4k3/8/8/8/8/8/8/3QK3 w - - 0 60";
+  const Lines lines = session("position fen " + fen + "\ngo depth 5\n");
+  expect_legal_search(lines, fen, "");
+  int large = 0;
+  for (const std::string& line : starting_with(lines, "info depth")) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, InfoLine)) << line;
+    const std::vector<std::string> words = words_of(line);
+    const auto score = std::find(words.begin(), words.end(), "score");
+    if (score[1] == "cp" && std::stoi(score[2]) >= 9000) ++large;
+    if (score[1] != "mate") continue;
+    const auto pv = std::find(words.begin(), words.end(), "pv");
+    ASSERT_NE(pv, words.end()) << line;
+    const std::vector<std::string> moves(pv + 1, words.end());
+    std::string played;
+    for (const std::string& move : moves) played += (played.empty() ? "" : " ") + move;
+    EXPECT_TRUE(legal_after(fen, played).empty()) << "the line of a mate ends in mate: " << line;
+    EXPECT_EQ(std::stoi(score[2]), static_cast<int>(moves.size() + 1) / 2) << line;
+  }
+  EXPECT_GT(large, 0) << "the search's mate score is shown as a large centipawn score\n" << joined(lines);
+}
+
+// A mate on the move that reaches the hundredth half-move wins: the game
+// ends with the mate before the fifty-move rule can draw it.
+TEST(UciGo, StrongStyleMatesBeforeTheFiftyMoveRule) {
+  const Lines lines = session(
+      "setoption name Style value strong\nposition fen 8/8/8/7k/3Q4/8/8/4K3 w - - 99 62\ngo depth 4\n");
+  EXPECT_EQ(starting_with(lines, "bestmove"), Lines{"bestmove d4e5"}) << joined(lines);
+  const Lines first = starting_with(lines, "info depth 1 ");
+  ASSERT_FALSE(first.empty()) << joined(lines);
+  EXPECT_NE(first[0].find(" score mate 1 "), std::string::npos) << joined(lines);
+}
+
+// A board crowded with Queens, more than any game can promote: the strong
+// style's depth-1 search still ends, and soon.
+TEST(UciGo, StrongStyleSearchesACrowdedBoardToItsDepth) {
+  const std::string crowded = "k7/8/qqqqqqq1/qqqqqqqq/QQQQQQQQ/1QQQQQQQ/8/7K w - - 0 1";
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("uci\nsetoption name Style value strong\nposition fen " + crowded + "\ngo depth 1\n");
+  EXPECT_TRUE(engine.wait_for("bestmove ", 15)) << engine.output();
+  engine.send("quit\n");
+  EXPECT_EQ(engine.wait_exit(5), 0);
+  Transcript t;
+  t.output = engine.output();
+  expect_legal_search(after_uciok(t), crowded, "");
+}
+
 // --- searches that input ends --------------------------------------------------
 
 bool exited_cleanly(EngineProcess& engine, double seconds) {
@@ -412,6 +540,29 @@ TEST(UciStop, QuitDuringASearchEndsTheEngine) {
   ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
   engine.send("quit\n");
   EXPECT_TRUE(exited_cleanly(engine, 3)) << engine.output();
+}
+
+// quit ends the engine at once, also when another go waits behind the search.
+TEST(UciStop, QuitEndsTheEngineWhateverWaitsBeforeIt) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("uci\nposition startpos\ngo wtime 100000 btime 100000\n");
+  ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
+  engine.send("go infinite\nquit\n");
+  EXPECT_TRUE(exited_cleanly(engine, 2)) << engine.output();
+}
+
+// The lines that wait for the end of a search never hide a stop behind them.
+TEST(UciStop, StopIsReadBehindThousandsOfWaitingLines) {
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("uci\nposition startpos\ngo infinite\n");
+  ASSERT_TRUE(engine.wait_for("info depth 3 ", 10)) << engine.output();
+  std::string flood;
+  for (int i = 0; i < 20000; ++i) flood += "debug on\n";
+  ASSERT_TRUE(engine.send(flood + "stop\n", 5)) << "the engine stopped reading";
+  EXPECT_TRUE(engine.wait_for("bestmove ", 5)) << engine.output();
+  engine.send("isready\nquit\n");
+  EXPECT_TRUE(engine.wait_for("readyok", 5));
+  EXPECT_TRUE(exited_cleanly(engine, 5)) << engine.output();
 }
 
 // An endless search that has nothing more to find keeps its bestmove until stop.

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "bench_positions.h"
+#include "driver/bench_positions.h"
 #include "bench_run.h"
 #include "movegen/perft.h"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "bench_positions.h"
+#include "driver/bench_positions.h"
 #include "bench_run.h"
 #include "strong/network.h"
 
@@ -24,27 +24,27 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "c2c3", 22, 17965},
-    {"opening", "d4e5", 55, 39449},
-    {"middle1", "g2g3", 180, 69040},
-    {"middle2", "e2f3", 70, 121203},
-    {"middle3", "b2b3", 116, 38953},
-    {"endgame1", "d4f6", 44, 113436},
-    {"endgame2", "e1d3", 329, 13711},
-    {"mating", "e2e5", 1249, 123223},
+    {"start", "d2d4", 22, 2757},
+    {"opening", "d4e5", 94, 3118},
+    {"middle1", "h2h3", 174, 6352},
+    {"middle2", "e2f3", 85, 7710},
+    {"middle3", "f2f3", 85, 6170},
+    {"endgame1", "g1g6", 98, 8138},
+    {"endgame2", "e1d3", 303, 3113},
+    {"mating", "e1d3", 1177, 3794},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 
 // The same with the hand-written evaluation (tarvok-bench --only strong --depth 7 --eval hand).
 constexpr Pinned ExpectedHand[] = {
-    {"start", "d2d4", 13, 19177},
-    {"opening", "d4e5", 73, 32815},
-    {"middle1", "b2b3", 173, 121710},
-    {"middle2", "d2f4", 105, 104068},
-    {"middle3", "b2b3", 96, 110690},
-    {"endgame1", "d4c5", 51, 64557},
-    {"endgame2", "e1d3", 307, 10882},
-    {"mating", "e1d3", 1108, 76906},
+    {"start", "d2d4", 15, 3857},
+    {"opening", "d4e5", 121, 3786},
+    {"middle1", "h5e2", 187, 8411},
+    {"middle2", "e2f3", 76, 8991},
+    {"middle3", "b2b3", 131, 9729},
+    {"endgame1", "d4c5", 102, 6742},
+    {"endgame2", "e1d3", 299, 2003},
+    {"mating", "e1d3", 1095, 7555},
 };
 static_assert(std::size(ExpectedHand) == SearchPositions.size());
 

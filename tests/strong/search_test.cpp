@@ -130,7 +130,7 @@ TEST(StrongMovePicker, HandsOutEveryMoveOnceInStageOrder) {
   const Move table_move = testing::find_move(side, "e1", "f3");
   const Move killer = testing::find_move(side, "d1", "h5");
   strong::KillerPair killers{strong::pack_move(killer), strong::NoPackedMove};
-  strong::MovePicker picker(side, list, strong::pack_move(table_move), killers);
+  strong::MovePicker picker(side, list, strong::pack_move(table_move), killers, 0);
   std::set<std::string> seen;
   std::vector<Move> order;
   while (const Move* m = picker.next_move()) {

@@ -32,6 +32,8 @@ struct SessionQuit {};
 
 // The checks of the running session (the observer is a plain function pointer).
 std::string* current_failure = nullptr;
+// The bounds every search of the running session keeps.
+SessionLimits current_limits;
 int* current_moves = nullptr;
 // Before an engine turn: the position the search must leave as it found it.
 bool expect_unchanged = false;
@@ -62,6 +64,21 @@ bool same_move(const Move& a, const Move& b) {
          a.captured_type == b.captured_type && a.captured_slot == b.captured_slot && a.special == b.special;
 }
 
+// Before every search, also those of a UCI session, which never return to
+// the harness's loop: its depth and time are bounded, an endless search
+// becomes a deep one, and the turn's length and the clock are fixed as the
+// loop fixes them, so that a replay equals the run that found it.
+void bound_search() {
+  if (max_depth > current_limits.depth_cap) max_depth = current_limits.depth_cap;
+  if (interface_clock.depth_limit > current_limits.depth_cap) interface_clock.depth_limit = current_limits.depth_cap;
+  if (time_budget > current_limits.time_budget_cap) time_budget = current_limits.time_budget_cap;
+  interface_clock.infinite = false;
+  interface_clock.remaining_ms = -1;
+  interface_clock.move_time_ms = -1;
+  turn_seconds = 1;
+  turn_ms = 1;
+}
+
 void fail(const std::string& why) {
   if (current_failure && current_failure->empty()) *current_failure = why;
 }
@@ -76,7 +93,10 @@ void observe_move(int side, const Move& move) {
     fail("a move is made at ply " + std::to_string(GameState.ply) + ", beyond the game's history");
     return;
   }
-  if (expect_unchanged && without_positional(take_snapshot()) != without_positional(position_before_search)) {
+  // A search that input abandoned leaves the move to the command that
+  // stopped it (setboard, undo, new ...), which may change the position.
+  if (expect_unchanged && stop_request != SearchStop::Abandon &&
+      without_positional(take_snapshot()) != without_positional(position_before_search)) {
     fail("the search did not leave the position as it found it");
     return;
   }
@@ -143,7 +163,7 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   set_fixed_seed(seed == 0 ? 1 : seed);
 
   const std::string text(input);
-  input_from_memory(text);
+  input_from_memory(text, limits.input_in_pieces);
 
   std::vector<std::string> args{"tarvok"};
   args.insert(args.end(), options.begin(), options.end());
@@ -154,8 +174,11 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   void (*const saved_quit)() = quit_action;
   const int saved_perft_cap = perft_command_max_depth;
   quit_action = throw_quit;
+  quit_after_search = false;
   perft_command_max_depth = limits.perft_depth_cap;
   move_observer = observe_move;
+  current_limits = limits;
+  before_search = bound_search;
   current_failure = &report.failure;
   current_moves = &report.moves_played;
 
@@ -206,6 +229,7 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
   }
 
   move_observer = nullptr;
+  before_search = nullptr;
   current_failure = nullptr;
   current_moves = nullptr;
   quit_action = saved_quit;
@@ -216,8 +240,12 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
 
 SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size) {
   const unsigned mode = size > 0 ? data[0] : 0;
-  const unsigned seed = size > 1 ? data[1] + 1u : 1u;
+  const unsigned second = size > 1 ? data[1] : 0;
+  const unsigned seed = (second & 63u) + 1u;
+  const bool strong = (second & 64u) != 0;
+  const bool uci = (second & 128u) != 0;
   std::vector<std::string> options;
+  if (strong) options.push_back("--style=strong");
   if (mode & 2) options.push_back("-d");
   if (mode & 4) options.push_back("-pW");
   if (mode & 8) options.push_back("-x");
@@ -241,9 +269,10 @@ SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size) {
   } else if (high >= 8) {
     options.push_back("-t1");
   }
-  std::string input = (mode & 1) ? "xboard\n" : "";
+  std::string input = uci ? "uci\n" : (mode & 1) ? "xboard\n" : "";
   if (size > 2) input.append(reinterpret_cast<const char*>(data + 2), size - 2);
   SessionLimits limits;
+  limits.input_in_pieces = true;
   if (high >= 14) limits.depth_cap = 1;  // self-play: hundreds of searches in one session
   return run_session(options, seed, input, limits);
 }

@@ -22,6 +22,9 @@ struct SessionLimits {
   // game the engine plays against itself with draw claims off ends at the
   // history limit at the latest, so the limit lies just above it.
   int idle_turn_limit = HistorySize + 10;
+  // The input cut into pieces at SegmentMark bytes, each arriving during the
+  // next search (see input_from_memory).
+  bool input_in_pieces = false;
 };
 
 struct SessionReport {
@@ -43,9 +46,12 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
 
 // The fuzzer's view of a byte string: byte 0 chooses the options (bit 0
 // xboard mode, bit 1 -d, bit 2 -pW, bit 3 -x; the high four bits 15 -pC,
-// 14 -pC -pS, 13 -pS, 12 -r, 11 -S, 10 -s, 8 and 9 -t1), byte 1 the seed,
-// the rest is standard input. The search depth is held at 2, at 1 when the
-// engine plays both sides.
+// 14 -pC -pS, 13 -pS, 12 -r, 11 -S, 10 -s, 8 and 9 -t1), byte 1 the seed
+// (its low six bits), the strong style (bit 6) and a UCI session (bit 7: the
+// input starts with uci, in place of xboard), the rest is standard input, cut
+// into pieces at SegmentMark bytes that arrive while the engine searches.
+// Every search is held at depth 2, at 1 when the engine plays both sides, and
+// at the time cap.
 SessionReport run_fuzz_input(const std::uint8_t* data, std::size_t size);
 
 // While alive, file descriptor 1 writes to /dev/null.

@@ -52,6 +52,7 @@ class EngineProcess {
     to_engine_ = in[1];
     from_engine_ = out[0];
     fcntl(from_engine_, F_SETFL, fcntl(from_engine_, F_GETFL) | O_NONBLOCK);
+    fcntl(to_engine_, F_SETFL, fcntl(to_engine_, F_GETFL) | O_NONBLOCK);
   }
 
   ~EngineProcess() {
@@ -69,12 +70,22 @@ class EngineProcess {
   bool started() const { return pid_ > 0 && to_engine_ >= 0 && from_engine_ >= 0; }
   pid_t pid() const { return pid_; }
 
-  // Writes the text; false when the engine's input is closed.
-  bool send(std::string_view text) {
+  // Writes the text; false when the engine's input is closed, or when the
+  // engine has taken nothing of it for `seconds` (a test never waits for ever
+  // on an engine that stopped reading).
+  bool send(std::string_view text, double seconds = 20.0) {
+    const auto deadline = clock::now() + to_duration(seconds);
     while (!text.empty()) {
       if (to_engine_ < 0) return false;
       const ssize_t n = write(to_engine_, text.data(), text.size());
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{to_engine_, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(left));
+        continue;
+      }
       if (n <= 0) return false;
       text.remove_prefix(static_cast<std::size_t>(n));
     }

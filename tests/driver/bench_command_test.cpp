@@ -1,0 +1,55 @@
+// The benchmark command: `tarvok bench` prints the node total that signs the
+// build and exits 0; `bench` inside a session leaves the game as it was.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "driver/transcript.h"
+
+namespace tarvok {
+namespace {
+
+using testing::run_binary;
+using testing::run_engine;
+
+// The strong style's node total over the benchmark positions at the bench
+// depth, from empty tables on one thread: any change to what the strong
+// search does changes it. Update it, with the reason, when that is the intent.
+constexpr long long PinnedBenchNodes = 285665;
+
+long long nodes_searched(const std::string& output) {
+  std::smatch m;
+  if (!std::regex_search(output, m, std::regex("\nNodes searched: (\\d+)\nNodes/second: \\d+\n"))) return -1;
+  return std::stoll(m[1].str());
+}
+
+TEST(BenchCommand, TheCommandLineBenchPrintsThePinnedNodeCountAndExits) {
+  const testing::Transcript t = run_binary(TARVOK_BINARY, {"bench"}, "", 120);
+  ASSERT_TRUE(t.clean_exit()) << t.describe();
+  EXPECT_EQ(nodes_searched(t.output), PinnedBenchNodes) << t.output;
+  EXPECT_EQ(t.output.find("Tarvok KM"), std::string::npos) << "no banner, no game";
+}
+
+TEST(BenchCommand, BenchInASessionKeepsThePositionAndTheStyle) {
+  // UCI: the position before bench is still the one searched after it.
+  const testing::Transcript uci =
+      run_engine("uci\nposition fen k7/8/8/P3B3/8/8/8/4K2R w - - 0 1\nbench\ngo depth 2\nquit\n", {}, 120);
+  ASSERT_TRUE(uci.clean_exit()) << uci.describe();
+  EXPECT_EQ(nodes_searched(uci.output), PinnedBenchNodes);
+  EXPECT_NE(uci.output.find("bestmove h1h8"), std::string::npos) << uci.output;
+  EXPECT_NE(uci.output.find("option name Style type combo default classic"), std::string::npos);
+
+  // xboard: the game goes on from the same position.
+  const testing::Transcript xboard =
+      run_engine("xboard\nprotover 2\nnew\nforce\ne2e4\nbench\nsd 2\ngo\nquit\n", {}, 120);
+  ASSERT_TRUE(xboard.clean_exit()) << xboard.describe();
+  EXPECT_EQ(nodes_searched(xboard.output), PinnedBenchNodes);
+  const std::size_t move = xboard.output.find("\nmove ", xboard.output.find("Nodes/second"));
+  ASSERT_NE(move, std::string::npos) << xboard.output;
+  const std::string reply = xboard.output.substr(move + 6, 2);
+  EXPECT_TRUE(reply[1] == '7' || reply[1] == '8') << "Black answers e2e4: " << xboard.output.substr(move);
+}
+
+}  // namespace
+}  // namespace tarvok

@@ -1,0 +1,166 @@
+// The limits a UCI interface puts on a search, through the real engine in
+// both styles: go nodes, go mate and go searchmoves end or restrict the search
+// without a stop, and a fixed time per move is used.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace tarvok {
+namespace {
+
+using testing::EngineProcess;
+using Lines = std::vector<std::string>;
+
+const std::vector<std::string> Styles = {"classic", "strong"};
+// White mates in two (checked with fairy-stockfish), and not in one.
+const std::string MateInTwo = "k7/8/4M3/1M6/7p/4K3/8/7R w - - 0 1";
+
+Lines lines_of(const std::string& text) {
+  Lines lines;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+    lines.push_back(text.substr(begin, end - begin));
+  return lines;
+}
+
+// The value after `key` in an info line, or -1.
+long long field(const std::string& line, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex(" " + key + " (-?\\d+)"))) return -1;
+  return std::stoll(m[1].str());
+}
+
+// A UCI engine in `style` with the input left open, so that only the search
+// itself (not the end of input) can end a go without a clock.
+struct Session {
+  EngineProcess engine{TARVOK_BINARY, {}};
+  explicit Session(const std::string& style) {
+    engine.send("uci\nsetoption name Style value " + style + "\nisready\n");
+    EXPECT_TRUE(engine.wait_for("readyok", 10));
+  }
+  // Sends the commands and returns the lines written up to and including the bestmove.
+  Lines search(const std::string& commands, double seconds = 20) {
+    const std::size_t from = engine.output().size();
+    engine.send(commands);
+    EXPECT_TRUE(engine.wait_for("bestmove", seconds, from)) << "no bestmove without stop\n" << engine.output().substr(from);
+    engine.wait_for("\n", 1, engine.output().find("bestmove", from));
+    return lines_of(engine.output().substr(from));
+  }
+  ~Session() { engine.send("quit\n"); }
+};
+
+std::string bestmove(const Lines& lines) {
+  for (const std::string& line : lines)
+    if (line.rfind("bestmove ", 0) == 0) return line.substr(9, line.find(' ', 9) - 9);
+  return "";
+}
+
+TEST(UciLimits, GoNodesEndsTheSearchNearTheLimit) {
+  for (const std::string& style : Styles) {
+    SCOPED_TRACE(style);
+    Session s(style);
+    for (const long long limit : {1LL, 3000LL, 20000LL}) {
+      const Lines lines = s.search("position startpos moves e2e4\ngo nodes " + std::to_string(limit) + "\n");
+      EXPECT_FALSE(bestmove(lines).empty());
+      for (const std::string& line : lines)
+        if (line.rfind("info depth", 0) == 0) {
+          EXPECT_LE(field(line, "nodes"), limit + 4096) << line;
+        }
+    }
+  }
+}
+
+TEST(UciLimits, GoMateStopsOnceTheMateIsFound) {
+  for (const std::string& style : Styles) {
+    SCOPED_TRACE(style);
+    Session s(style);
+    const Lines lines = s.search("position fen " + MateInTwo + "\ngo mate 2\n");
+    std::string last;
+    for (const std::string& line : lines)
+      if (line.rfind("info depth", 0) == 0) last = line;
+    // The classic style shows a mate's distance only with a line that ends in
+    // mate, and a flat mate score otherwise.
+    if (style == "strong") EXPECT_NE(last.find("score mate 2 "), std::string::npos) << last;
+    else EXPECT_TRUE(last.find("score mate ") != std::string::npos || last.find("score cp 10000 ") != std::string::npos) << last;
+    EXPECT_EQ(bestmove(lines), last.substr(last.find(" pv ") + 4, 4)) << last;
+  }
+}
+
+TEST(UciLimits, GoSearchmovesSearchesOnlyThoseMoves) {
+  for (const std::string& style : Styles) {
+    SCOPED_TRACE(style);
+    Session s(style);
+    const std::set<std::string> allowed = {"a2a3", "h2h3"};
+    // The list ends at the first word that is not a move; a move not legal here is left out.
+    const Lines lines = s.search("position startpos\ngo searchmoves a2a3 h2h3 e2e5 depth 5\n");
+    EXPECT_TRUE(allowed.count(bestmove(lines))) << bestmove(lines);
+    int iterations = 0;
+    for (const std::string& line : lines) {
+      if (line.rfind("info depth", 0) != 0 || line.find(" pv ") == std::string::npos) continue;
+      ++iterations;
+      EXPECT_TRUE(allowed.count(line.substr(line.find(" pv ") + 4, 4))) << line;
+    }
+    EXPECT_GE(iterations, 5);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(field(lines.back(), "depth"), -1);
+    // The next go searches every move again.
+    const Lines next = s.search("position startpos\ngo depth 4\n");
+    EXPECT_FALSE(allowed.count(bestmove(next))) << bestmove(next);
+  }
+}
+
+// The strong style used to stop a fixed-time search after about 60% of it.
+TEST(UciLimits, AFixedTimePerMoveIsUsed) {
+  Session s("strong");
+  const auto start = std::chrono::steady_clock::now();
+  const Lines lines = s.search("position startpos\ngo movetime 600\n");
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(bestmove(lines).empty());
+  EXPECT_GE(took, 450);
+  EXPECT_LT(took, 2000);
+}
+
+// A limited strength plays at once, legal moves, and not always the same one.
+TEST(UciLimits, TheStrengthLimitPlaysFastAndVaries) {
+  Session s("strong");
+  s.engine.send("uci\n");
+  ASSERT_TRUE(s.engine.wait_for("option name UCI_Elo type spin default", 5));
+  const std::size_t at = s.engine.output().find("option name UCI_Elo type spin default");
+  std::smatch m;
+  const std::string line = s.engine.output().substr(at, s.engine.output().find('\n', at) - at);
+  ASSERT_TRUE(std::regex_search(line, m, std::regex(" min (\\d+) max (\\d+)$"))) << line;
+  const std::string lowest = m[1].str();
+  const Lines refused = s.search("setoption name UCI_Elo value " + std::to_string(std::stoi(lowest) - 1) +
+                                 "\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + lowest +
+                                 "\nposition startpos moves e2e4\ngo wtime 600000 btime 600000\n");
+  int errors = 0;
+  for (const std::string& answer : refused)
+    errors += answer.rfind("info string error: UCI_Elo must be a whole number from " + lowest, 0) == 0;
+  EXPECT_EQ(errors, 1);
+  std::set<std::string> played;
+  for (int i = 0; i < 12; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const Lines lines = s.search("position startpos moves e2e4\ngo wtime 600000 btime 600000\n");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    played.insert(bestmove(lines));
+    for (const std::string& info : lines)
+      if (info.rfind("info depth", 0) == 0) {
+        EXPECT_LE(field(info, "nodes"), 5000) << info;
+      }
+  }
+  EXPECT_GE(played.size(), 2u) << "the weakest level guesses among its lines";
+  // Off again: the full strength takes its time.
+  const auto start = std::chrono::steady_clock::now();
+  s.search("setoption name UCI_LimitStrength value false\ngo wtime 20000 btime 20000\n");
+  EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.2);
+}
+
+}  // namespace
+}  // namespace tarvok

@@ -9,6 +9,7 @@
 #include "control/settings.h"
 #include "movegen/generate.h"
 #include "position/make_move.h"
+#include "position/crowding.h"
 #include "position/position.h"
 #include "position/zobrist.h"
 #include "search/search.h"
@@ -46,6 +47,7 @@ void print_thinking_line(int depth, int score, Millis elapsed, const PvLine& lin
 
 int root_search(int side) {
   const KeyPause no_key;  // the classic search has keys of its own
+  crowded_board = board_crowded();
   const Millis start = now_ms();
   search_stopped = false;
   PvLine best_line;

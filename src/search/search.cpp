@@ -20,6 +20,8 @@
 
 namespace tarvok {
 
+bool crowded_board = false;
+
 void extend_line(PvLine& line, const PvLine& from, const Move& move) {
   int count = from.count;
   if (count >= PvCapacity) {
@@ -40,6 +42,10 @@ inline void count_up(int& counter) {
 
 // Nodes between two calls of the stop test.
 constexpr int StopTestInterval = 4096;
+
+// On a board more crowded than any game makes, quiescence stands pat this far
+// below the horizon.
+constexpr int CrowdedQuiescencePlies = 3;
 int nodes_until_stop_test = StopTestInterval;
 
 // The last played turn took at least the budget: the quiescence search then
@@ -120,6 +126,7 @@ int search(int mover, int depth, int alpha, int beta, PvLine& line) {
       if (last_turn_took_budget()) return e;
     }
     if (GameState.ply >= HistorySize - 1) return e;
+    if (crowded_board && depth < -CrowdedQuiescencePlies) return e;
     // Below depth 0 the check test was skipped; the generator makes it when it needs it.
     if (depth >= 0) generate_captures_unsorted(s, list, GeneratorContext{PieceList[s][0], in_check, 0, -1});
     else generate_captures_unsorted(s, list);

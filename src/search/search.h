@@ -19,6 +19,10 @@ inline constexpr int PvCapacity = 49;
 // line is full the deepest move gives way, so the first moves are kept.
 void extend_line(PvLine& line, const PvLine& from, const Move& move);
 
+// Set by the root search when the board holds more promoted pieces than any
+// game makes: quiescence then stops a few plies below the horizon.
+extern bool crowded_board;
+
 // Fail-soft negamax; `mover` made the move that led here. Score from the side to move.
 int search(int mover, int depth, int alpha, int beta, PvLine& line);
 

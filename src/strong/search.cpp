@@ -11,6 +11,7 @@
 #include "position/attack.h"
 #include "position/make_move.h"
 #include "strong/accumulator.h"
+#include "position/crowding.h"
 #include "position/position.h"
 #include "position/zobrist.h"
 #include "strong/evaluate.h"
@@ -106,18 +107,6 @@ void make_null_move() {
   KeyHistory[GameState.ply] = key ^ state_key(GameState);
 }
 
-// A side with more pieces beyond its first set than pawns have gone: no game
-// reaches that, and a board crowded with Queens makes the exchanges all over
-// it endless.
-bool has_more_promoted_than_missing_pawns(int side) {
-  std::array<int, 7> of_type{};
-  for (int square : PieceList[side])
-    if (square >= 0) ++of_type[Board[square].type];
-  const auto beyond = [&](int type, int first_set) { return of_type[type] > first_set ? of_type[type] - first_set : 0; };
-  const int promoted = beyond(Queen, 1) + beyond(Rook, 2) + beyond(Bishop, 2) + beyond(Mann, 2);
-  return promoted > 8 - of_type[Pawn];
-}
-
 // How far below the horizon quiescence on a crowded board tries every
 // capture; below that only recaptures on the square of the last one.
 constexpr int CrowdedQuiescencePlies = 2;
@@ -151,7 +140,7 @@ void start_search(bool limited, Millis stop_at) {
   Control = SearchControl{};
   Control.limited = limited;
   Control.stop_at = stop_at;
-  Control.crowded = has_more_promoted_than_missing_pawns(White) || has_more_promoted_than_missing_pawns(Black);
+  Control.crowded = board_crowded();
   Control.node_limit = interface_clock.node_limit;
   age_table();
   start_ordering_memory();

@@ -495,18 +495,21 @@ TEST(UciGo, StrongStyleMatesBeforeTheFiftyMoveRule) {
   EXPECT_NE(first[0].find(" score mate 1 "), std::string::npos) << joined(lines);
 }
 
-// A board crowded with Queens, more than any game can promote: the strong
-// style's depth-1 search still ends, and soon.
-TEST(UciGo, StrongStyleSearchesACrowdedBoardToItsDepth) {
+// A board crowded with Queens, more than any game can promote: a depth-1
+// search still ends, and soon, in both styles.
+TEST(UciGo, EitherStyleSearchesACrowdedBoardToItsDepth) {
   const std::string crowded = "k7/8/qqqqqqq1/qqqqqqqq/QQQQQQQQ/1QQQQQQQ/8/7K w - - 0 1";
-  EngineProcess engine(TARVOK_BINARY, {});
-  engine.send("uci\nsetoption name Style value strong\nposition fen " + crowded + "\ngo depth 1\n");
-  EXPECT_TRUE(engine.wait_for("bestmove ", 15)) << engine.output();
-  engine.send("quit\n");
-  EXPECT_EQ(engine.wait_exit(5), 0);
-  Transcript t;
-  t.output = engine.output();
-  expect_legal_search(after_uciok(t), crowded, "");
+  for (const char* style : {"strong", "classic"}) {
+    SCOPED_TRACE(style);
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send(std::string("uci\nsetoption name Style value ") + style + "\nposition fen " + crowded + "\ngo depth 1\n");
+    EXPECT_TRUE(engine.wait_for("bestmove ", 15)) << engine.output();
+    engine.send("quit\n");
+    EXPECT_EQ(engine.wait_exit(5), 0);
+    Transcript t;
+    t.output = engine.output();
+    expect_legal_search(after_uciok(t), crowded, "");
+  }
 }
 
 // --- searches that input ends --------------------------------------------------

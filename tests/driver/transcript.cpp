@@ -58,6 +58,12 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> complete_lines(const std::string& text) {
+  std::vector<std::string> lines = split_lines(text);
+  if (!text.empty() && text.back() != '\n') lines.pop_back();
+  return lines;
+}
+
 std::vector<std::string> Transcript::lines() const { return split_lines(output); }
 
 std::string Transcript::describe() const {

@@ -34,4 +34,8 @@ Transcript run_engine(const std::string& input, const std::vector<std::string>& 
 // Splits text into lines at every "\n" (a last line without "\n" is kept).
 std::vector<std::string> split_lines(const std::string& text);
 
+// The lines of text that end in "\n": a last line that a running engine is
+// still writing is left out.
+std::vector<std::string> complete_lines(const std::string& text);
+
 }  // namespace tarvok::testing

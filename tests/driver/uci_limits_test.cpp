@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/transcript.h"
 #include "support/engine_process.h"
 
 namespace tarvok {
@@ -21,13 +22,7 @@ const std::vector<std::string> Styles = {"classic", "strong"};
 // White mates in two (checked with fairy-stockfish), and not in one.
 const std::string MateInTwo = "k7/8/4M3/1M6/7p/4K3/8/7R w - - 0 1";
 
-Lines lines_of(const std::string& text) {
-  Lines lines;
-  std::size_t begin = 0;
-  for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
-    lines.push_back(text.substr(begin, end - begin));
-  return lines;
-}
+Lines lines_of(const std::string& text) { return testing::complete_lines(text); }
 
 // The value after `key` in an info line, or -1.
 long long field(const std::string& line, const std::string& key) {

@@ -13,6 +13,7 @@
 
 #include "movegen/generate.h"
 #include "movegen/perft.h"
+#include "driver/transcript.h"
 #include "support/engine_process.h"
 #include "support/test_support.h"
 
@@ -29,13 +30,7 @@ const std::string MateInOne = "k7/8/8/P3B3/8/8/8/4K2R w - - 0 1";
 const std::regex FullLine(
     R"(^info depth (\d+) seldepth (\d+) multipv (\d+) score (cp|mate) (-?\d+)( lowerbound| upperbound)? nodes (\d+) nps (\d+) hashfull (\d+) time (\d+) pv( [a-h][1-8][a-h][1-8][mbrq]?)+$)");
 
-Lines lines_of(const std::string& text) {
-  Lines lines;
-  std::size_t begin = 0;
-  for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
-    lines.push_back(text.substr(begin, end - begin));
-  return lines;
-}
+Lines lines_of(const std::string& text) { return testing::complete_lines(text); }
 
 struct Session {
   EngineProcess engine{TARVOK_BINARY, {}};

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/transcript.h"
 #include "support/engine_process.h"
 
 namespace tarvok {
@@ -19,13 +20,7 @@ using testing::EngineProcess;
 using Lines = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-Lines lines_of(const std::string& text) {
-  Lines lines;
-  std::size_t begin = 0;
-  for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
-    lines.push_back(text.substr(begin, end - begin));
-  return lines;
-}
+Lines lines_of(const std::string& text) { return testing::complete_lines(text); }
 
 std::vector<std::string> words_of(const std::string& text) {
   std::istringstream in(text);

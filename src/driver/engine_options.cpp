@@ -200,8 +200,6 @@ std::string set_engine_option(std::string_view name, std::string_view value) {
   return option->apply(checked);
 }
 
-int search_thread_option() { return strong::SearchThreads.threads(); }
-
 void reset_engine_options() {
   strong::SearchThreads.set_threads(1);
   std::string error;

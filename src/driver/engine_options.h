@@ -37,9 +37,6 @@ void print_xboard_options();
 // or what was wrong; a bad value changes nothing.
 std::string set_engine_option(std::string_view name, std::string_view value);
 
-// The number of search threads that the option set.
-int search_thread_option();
-
 // Every option that a session may have changed back to its start-up value
 // (one search thread, the default table size); the style is left to the settings.
 void reset_engine_options();

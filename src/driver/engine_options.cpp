@@ -6,6 +6,7 @@
 
 #include "control/settings.h"
 #include "control/style.h"
+#include "strong/network.h"
 #include "strong/root_search.h"
 #include "strong/strength.h"
 #include "strong/table.h"
@@ -36,6 +37,16 @@ std::vector<EngineOption> make_options() {
                      [] { return std::string(play_style == Style::Strong ? "strong" : "classic"); },
                      [](const std::string& value) {
                        play_style = value == "strong" ? Style::Strong : Style::Classic;
+                       return std::string();
+                     }});
+  // The strong style's evaluation: the embedded network, or the hand-written
+  // terms that it replaced, kept for comparison. Read when a search starts.
+  options.push_back({"Evaluation", OptionType::Combo, 0, 0, {"network", "hand"}, false,
+                     [] { return std::string(strong::UseNetwork ? "network" : "hand"); },
+                     [](const std::string& value) {
+                       if (value == "network" && !strong::network_valid())
+                         return std::string("the embedded network is not valid; the evaluation stays hand");
+                       strong::UseNetwork = value == "network";
                        return std::string();
                      }});
   // The classic style always searches on one thread.

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "control/style.h"
 #include "driver/engine_options.h"
 #include "driver/transcript.h"
+#include "support/engine_process.h"
+#include "strong/network.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
 
@@ -35,6 +38,8 @@ TEST(EngineOptions, ValuesAreCheckedAgainstTypeAndRange) {
       {"UCI_Variant", "chess", "UCI_Variant is knightmate only, not chess"},
       {"Clear Hash", "", ""},
       {"Ponderous", "1", "no option Ponderous"},
+      {"Evaluation", "Hand", ""},
+      {"Evaluation", "fast", "Evaluation is network or hand, not fast"},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -46,6 +51,9 @@ TEST(EngineOptions, ValuesAreCheckedAgainstTypeAndRange) {
   EXPECT_EQ(strong::SearchThreads.threads(), 4);
   EXPECT_EQ(strong::table_megabytes(), 2);
   EXPECT_EQ(play_style, Style::Strong);
+  EXPECT_FALSE(strong::UseNetwork);
+  EXPECT_EQ(set_engine_option("Evaluation", "network"), "");
+  EXPECT_TRUE(strong::UseNetwork);
   reset_engine_options();
   play_style = Style::Classic;
   EXPECT_EQ(strong::SearchThreads.threads(), 1);
@@ -60,6 +68,37 @@ TEST(EngineOptions, XboardSetsTheSameOptionsAndNamesABadValue) {
       << t.describe();
   EXPECT_NE(t.output.find("pong 1"), std::string::npos) << t.describe();
   EXPECT_EQ(t.output.find("Error (bad value)", t.output.find("not 0\n") + 1), std::string::npos) << t.describe();
+}
+
+// The option and the command line's --eval choose the same evaluation: the
+// same search of the same position, node for node.
+std::string depth_seven_search(const std::string& options, const std::vector<std::string>& args) {
+  testing::EngineProcess engine(TARVOK_BINARY, args);
+  if (!engine.started()) return "not started";
+  engine.send("uci\n" + options + "position startpos moves e2e4 e7e5\ngo depth 7\n");
+  if (!engine.wait_for("bestmove ", 60)) return "no bestmove: " + engine.output();
+  engine.send("quit\n");
+  engine.wait_exit(10);
+  const std::string& out = engine.output();
+  const std::size_t at = out.find("info depth 7 ");
+  if (at == std::string::npos) return "no depth 7: " + out;
+  // The line without its timing.
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  return line.substr(0, line.find(" nps ")) + line.substr(line.find(" pv "));
+}
+
+TEST(EngineOptions, EvaluationOptionSearchesAsTheCommandLineDoes) {
+  const std::string strong = "setoption name Style value strong\n";
+  const std::string by_option = depth_seven_search(strong + "setoption name Evaluation value hand\n", {});
+  const std::string by_flag = depth_seven_search("", {"--style=strong", "--eval=hand"});
+  const std::string network = depth_seven_search(strong, {});
+  ASSERT_EQ(by_flag.rfind("info depth 7 ", 0), 0u) << by_flag;
+  EXPECT_EQ(by_option, by_flag);
+  EXPECT_NE(network, by_flag);
+  const testing::Transcript t = testing::run_engine("uci\nquit\n");
+  EXPECT_NE(t.output.find("option name Evaluation type combo default network var network var hand"),
+            std::string::npos)
+      << t.describe();
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     EXPECT_TRUE(t.clean_exit()) << t.describe();
     Lines expected = Banner;
     expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
+                                     "feature option=\"Evaluation -combo *Network /// Hand\"",
                                      "feature option=\"Threads -spin 1 1 256\"",
                                      "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
                                      "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",

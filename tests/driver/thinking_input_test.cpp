@@ -294,16 +294,32 @@ TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
 }
 
 // xboard opens its analysis window with a placeholder row (depth 0, "#")
-// that it clears only when a second line of depth 1 comes: the analysis
-// starts with two in the strong style.
-TEST(XboardAnalysis, StrongAnalysisStartsWithTwoLinesOfDepthOne) {
-  EngineProcess engine(TARVOK_BINARY, {"--style=strong"});
+// that it clears only when a second line of depth 1 with nodes comes: the
+// analysis starts with two, and then one line a depth. A game's search keeps
+// its one line a depth.
+TEST_P(InputWhileThinking, AnalysisStartsWithTwoLinesOfDepthOne) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send("xboard\nprotover 2\nnew\npost\nanalyze\n");
-  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
-  const auto lines = thinking_after(engine.output(), 0);
-  ASSERT_GE(lines.size(), 2u) << engine.output();
-  EXPECT_EQ(lines[0][0], "1") << engine.output();
-  EXPECT_EQ(lines[1][0], "1") << engine.output();
+  ASSERT_TRUE(engine.wait_for("\n4 ", 10)) << engine.output();
+  engine.send("exit\nping 7\n");
+  ASSERT_TRUE(engine.wait_for("pong 7", 5)) << engine.output();
+  const std::size_t game = engine.output().find("pong 7");
+  engine.send("sd 3\ngo\n");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 10)) << engine.output();
+  const std::string output = engine.output();
+  const auto depths = [&](std::size_t from, std::size_t to) {
+    std::vector<std::string> seen;
+    for (const auto& line : thinking_after(output.substr(0, to), from)) {
+      seen.push_back(line[0]);
+      EXPECT_NE(line[3], "0") << "xboard takes a line without nodes for an information line\n" << output;
+    }
+    return seen;
+  };
+  auto analysis = depths(0, game);
+  ASSERT_GE(analysis.size(), 5u) << output;
+  analysis.resize(5);
+  EXPECT_EQ(analysis, (std::vector<std::string>{"1", "1", "2", "3", "4"})) << output;
+  EXPECT_EQ(depths(game, output.size()), (std::vector<std::string>{"1", "2", "3"})) << output;
   engine.send("quit\n");
   EXPECT_TRUE(exited_cleanly(engine, 3));
 }

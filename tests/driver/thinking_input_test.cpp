@@ -265,11 +265,11 @@ TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
     std::string fen;
     std::string moves;   // the last one ends the game
     std::string shown;   // in the one line
-    std::string after;   // brings a position that is analysed again
+    std::string after;   // brings a position that is analysed again (not one seen twice before)
   };
   const std::vector<Case> cases = {
       {"4k3/8/8/8/8/8/8/3QK3 w - - 0 60", "e1f3 e8f6 f3e1 f6e8 e1f3 e8f6 f3e1 f6e8", "{3-fold repetition}",
-       "e1f3"},
+       "d1d5"},
       {"k7/8/8/P3B3/8/8/8/4K2R w - - 0 1", "h1h8", "{checkmate}", "undo"},
   };
   for (const Case& c : cases) {
@@ -282,8 +282,20 @@ TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
     engine.send(moves + "\n");
     ASSERT_TRUE(engine.wait_for(c.shown, 10)) << engine.output();
     const std::size_t shown = engine.output().find(c.shown);
+    // Depth 0: nothing is searched, and xboard clears its placeholder row.
+    const std::size_t line_start = engine.output().rfind('\n', shown) + 1;
+    EXPECT_EQ(engine.output().substr(line_start, 2), "0 ") << engine.output();
     usleep(300000);
     EXPECT_TRUE(thinking_after(engine.output(), shown).empty()) << "one line, then the engine waits\n" << engine.output();
+    // The status tells of no search, not of the analysis before the move.
+    engine.send(".\n");
+    ASSERT_TRUE(engine.wait_for("stat01: ", 3, shown)) << engine.output();
+    std::istringstream status(engine.output().substr(engine.output().find("stat01: ", shown) + 8));
+    long long centiseconds = -1, nodes = -1, depth = -1, left = -1, total = -1;
+    status >> centiseconds >> nodes >> depth >> left >> total;
+    EXPECT_LT(centiseconds, 300) << engine.output();
+    EXPECT_EQ(depth, 0) << engine.output();
+    EXPECT_EQ(total, 0) << engine.output();
     engine.send(c.after + "\n");
     EXPECT_TRUE(engine.wait_for("\n1 ", 10, shown)) << "the next position is analysed\n" << engine.output();
     for (const char* claim : {"1-0", "0-1", "1/2-1/2", "computer mates", "Claim a draw"})

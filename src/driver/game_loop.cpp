@@ -301,7 +301,11 @@ void analysis_turn() {
     search_go = 1;
     const Move saved_move = chosen_move;
     forget_exclusions_elsewhere(side_to_move);
+    // Nobody can stop an endless search once the input has ended: the end
+    // of input ends it, and the reader then ends the engine.
+    end_of_input_stop = SearchStop::Abandon;
     search_under_clock();
+    end_of_input_stop = SearchStop::None;
     if (quit_after_search) quit_engine();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;

@@ -192,6 +192,15 @@ TEST_P(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
   EXPECT_NE(engine.output().find("\nmove "), std::string::npos) << engine.output();
 }
 
+// An endless analysis that nobody can stop any more ends with the input.
+TEST_P(InputWhileThinking, EndOfInputEndsAnAnalysis) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send("xboard\nprotover 2\nanalyze\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.close_input();
+  EXPECT_TRUE(exited_cleanly(engine, 3)) << engine.output();
+}
+
 // xboard reads the time field in centiseconds; the console shows seconds.
 TEST_P(InputWhileThinking, ThinkingTimeInTheProtocolsUnits) {
   for (const bool xboard : {true, false}) {

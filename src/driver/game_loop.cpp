@@ -268,13 +268,17 @@ bool side_has_moves(int side) {
 
 // A position in which the game has ended gets one thinking line, its score
 // and what ended it, and nothing is claimed: the analysis waits for the
-// user's next command.
+// user's next command. The line has depth 0, as nothing is searched: xboard
+// then also clears the placeholder row ("0 #") it opens its analysis window
+// with, which a line of depth 1 without nodes leaves standing. A status
+// request then tells of no search.
 bool show_finished_position() {
   bool mated = false;
   const char* ended = game_end_here(side_to_move, mated);
   if (!ended) return false;
   const int mate_score = play_style == Style::Strong ? MateShown : ClassicMate;
-  std::printf("1 %d 0 0 {%s}\n", mated ? -mate_score : 0, ended);
+  std::printf("0 %d 0 0 {%s}\n", mated ? -mate_score : 0, ended);
+  search_progress = SearchProgress{now_ms(), 0, 0, 0, Move{}};
   return true;
 }
 
@@ -297,7 +301,11 @@ void analysis_turn() {
     search_go = 1;
     const Move saved_move = chosen_move;
     forget_exclusions_elsewhere(side_to_move);
+    // Nobody can stop an endless search once the input has ended: the end
+    // of input ends it, and the reader then ends the engine.
+    end_of_input_stop = SearchStop::Abandon;
     search_under_clock();
+    end_of_input_stop = SearchStop::None;
     if (quit_after_search) quit_engine();
     chosen_move = saved_move;
     stopped = stop_request == SearchStop::Abandon;

@@ -99,6 +99,11 @@ int root_search(int side) {
         best_score = v;
         best_move = m;
         extend_line(best_line, child_line, m);
+        // xboard opens its analysis window with a placeholder row ("0 #")
+        // that it clears only on a second line of depth 1: in analysis the
+        // first root move's line is that one, before the iteration's own.
+        if (i == 0 && iteration_depth == 1 && !retried && analysis_mode && xboard_mode && show_stats)
+          print_thinking_line(1, v, now_ms() - start, best_line);
         if (v > root_alpha) {
           root_alpha = v;
           if (v >= window_beta) root_alpha = window_beta - 1;

@@ -192,6 +192,15 @@ TEST_P(InputWhileThinking, EndOfInputLetsTheSearchFinishAndPlay) {
   EXPECT_NE(engine.output().find("\nmove "), std::string::npos) << engine.output();
 }
 
+// An endless analysis that nobody can stop any more ends with the input.
+TEST_P(InputWhileThinking, EndOfInputEndsAnAnalysis) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
+  engine.send("xboard\nprotover 2\nanalyze\n");
+  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
+  engine.close_input();
+  EXPECT_TRUE(exited_cleanly(engine, 3)) << engine.output();
+}
+
 // xboard reads the time field in centiseconds; the console shows seconds.
 TEST_P(InputWhileThinking, ThinkingTimeInTheProtocolsUnits) {
   for (const bool xboard : {true, false}) {
@@ -265,11 +274,11 @@ TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
     std::string fen;
     std::string moves;   // the last one ends the game
     std::string shown;   // in the one line
-    std::string after;   // brings a position that is analysed again
+    std::string after;   // brings a position that is analysed again (not one seen twice before)
   };
   const std::vector<Case> cases = {
       {"4k3/8/8/8/8/8/8/3QK3 w - - 0 60", "e1f3 e8f6 f3e1 f6e8 e1f3 e8f6 f3e1 f6e8", "{3-fold repetition}",
-       "e1f3"},
+       "d1d5"},
       {"k7/8/8/P3B3/8/8/8/4K2R w - - 0 1", "h1h8", "{checkmate}", "undo"},
   };
   for (const Case& c : cases) {
@@ -282,8 +291,20 @@ TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
     engine.send(moves + "\n");
     ASSERT_TRUE(engine.wait_for(c.shown, 10)) << engine.output();
     const std::size_t shown = engine.output().find(c.shown);
+    // Depth 0: nothing is searched, and xboard clears its placeholder row.
+    const std::size_t line_start = engine.output().rfind('\n', shown) + 1;
+    EXPECT_EQ(engine.output().substr(line_start, 2), "0 ") << engine.output();
     usleep(300000);
     EXPECT_TRUE(thinking_after(engine.output(), shown).empty()) << "one line, then the engine waits\n" << engine.output();
+    // The status tells of no search, not of the analysis before the move.
+    engine.send(".\n");
+    ASSERT_TRUE(engine.wait_for("stat01: ", 3, shown)) << engine.output();
+    std::istringstream status(engine.output().substr(engine.output().find("stat01: ", shown) + 8));
+    long long centiseconds = -1, nodes = -1, depth = -1, left = -1, total = -1;
+    status >> centiseconds >> nodes >> depth >> left >> total;
+    EXPECT_LT(centiseconds, 300) << engine.output();
+    EXPECT_EQ(depth, 0) << engine.output();
+    EXPECT_EQ(total, 0) << engine.output();
     engine.send(c.after + "\n");
     EXPECT_TRUE(engine.wait_for("\n1 ", 10, shown)) << "the next position is analysed\n" << engine.output();
     for (const char* claim : {"1-0", "0-1", "1/2-1/2", "computer mates", "Claim a draw"})
@@ -294,16 +315,32 @@ TEST_P(InputWhileThinking, AnalysisShowsAFinishedPositionAndClaimsNothing) {
 }
 
 // xboard opens its analysis window with a placeholder row (depth 0, "#")
-// that it clears only when a second line of depth 1 comes: the analysis
-// starts with two in the strong style.
-TEST(XboardAnalysis, StrongAnalysisStartsWithTwoLinesOfDepthOne) {
-  EngineProcess engine(TARVOK_BINARY, {"--style=strong"});
+// that it clears only when a second line of depth 1 with nodes comes: the
+// analysis starts with two, and then one line a depth. A game's search keeps
+// its one line a depth.
+TEST_P(InputWhileThinking, AnalysisStartsWithTwoLinesOfDepthOne) {
+  EngineProcess engine(TARVOK_BINARY, GetParam());
   engine.send("xboard\nprotover 2\nnew\npost\nanalyze\n");
-  ASSERT_TRUE(engine.wait_for("\n3 ", 10)) << engine.output();
-  const auto lines = thinking_after(engine.output(), 0);
-  ASSERT_GE(lines.size(), 2u) << engine.output();
-  EXPECT_EQ(lines[0][0], "1") << engine.output();
-  EXPECT_EQ(lines[1][0], "1") << engine.output();
+  ASSERT_TRUE(engine.wait_for("\n4 ", 10)) << engine.output();
+  engine.send("exit\nping 7\n");
+  ASSERT_TRUE(engine.wait_for("pong 7", 5)) << engine.output();
+  const std::size_t game = engine.output().find("pong 7");
+  engine.send("sd 3\ngo\n");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 10)) << engine.output();
+  const std::string output = engine.output();
+  const auto depths = [&](std::size_t from, std::size_t to) {
+    std::vector<std::string> seen;
+    for (const auto& line : thinking_after(output.substr(0, to), from)) {
+      seen.push_back(line[0]);
+      EXPECT_NE(line[3], "0") << "xboard takes a line without nodes for an information line\n" << output;
+    }
+    return seen;
+  };
+  auto analysis = depths(0, game);
+  ASSERT_GE(analysis.size(), 5u) << output;
+  analysis.resize(5);
+  EXPECT_EQ(analysis, (std::vector<std::string>{"1", "1", "2", "3", "4"})) << output;
+  EXPECT_EQ(depths(game, output.size()), (std::vector<std::string>{"1", "2", "3"})) << output;
   engine.send("quit\n");
   EXPECT_TRUE(exited_cleanly(engine, 3));
 }

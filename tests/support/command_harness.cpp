@@ -203,7 +203,10 @@ SessionReport run_session(const std::vector<std::string>& options, unsigned seed
       const int moves_before = report.moves_played;
       const int mover = side_to_move;
       const bool engine_turn = (play_both ? mover : computer_side) == mover && !force_mode;
-      expect_unchanged = engine_turn;
+      // An analysis plays no move: the next move is the user's, read after
+      // the search, and commands before it (new, setboard ...) may change
+      // the position.
+      expect_unchanged = engine_turn && !analysis_mode;
       if (engine_turn) position_before_search = take_snapshot();
       play_turn();
       expect_unchanged = false;

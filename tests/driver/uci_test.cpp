@@ -324,6 +324,7 @@ TEST(UciGo, EveryGoIsAnsweredWithABestMove) {
       {"go wtime 9223372036854775808 btime 9223372036854775808 depth 3", "is out of range"},
       {"go wtime -9223372036854775809 btime 100", ""},
       {"go ponder wtime 300 btime 300", ""},
+      {"go ponder depth 1", ""},  // ends before the quit that follows it, which still gets the move
       {"go foo depth 2", "go: unknown word foo, ignored"},
       {"go nodes 5000 depth 2", ""},
       {"go winc depth 2", "go winc needs a number, not depth: ignored"},

@@ -55,7 +55,7 @@ const Lines Handshake = {
     "option name MultiPV type spin default 1 min 1 max 500",
     "option name Skill Level type spin default 20 min 0 max 20",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1500 min 960 max 2600",
+    "option name UCI_Elo type spin default 1500 min 1190 max 2900",
     "uciok",
 };
 

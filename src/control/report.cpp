@@ -8,29 +8,6 @@ namespace tarvok {
 
 namespace {
 
-void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line) {
-  std::printf("info depth %d ", depth);
-  if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
-  const int size = static_cast<int>(line.size());
-  if (score >= MateShown || score <= -MateShown) {
-    std::printf("score mate %d ", score > 0 ? score - MateShown : -(-score - MateShown));
-  } else if ((score >= ClassicMate || score <= -ClassicMate) && size > 0 && line_ends_in_mate &&
-             line_ends_in_mate(line)) {
-    const int moves = (size + 1) / 2;
-    std::printf("score mate %d ", score > 0 ? moves : -moves);
-  } else {
-    std::printf("score cp %d ", score);
-  }
-  std::printf("nodes %lld time %lld", nodes, static_cast<long long>(elapsed_ms));
-  if (size > 0) std::printf(" pv");
-  char text[8];
-  for (const Move& m : line) {
-    uci_move_text(m, text);
-    std::printf(" %s", text);
-  }
-  std::printf("\n");
-}
-
 long long per_second(long long nodes, Millis elapsed_ms) { return nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1); }
 
 void print_uci_line(std::span<const Move> line) {
@@ -43,12 +20,31 @@ void print_uci_line(std::span<const Move> line) {
   std::printf("\n");
 }
 
+void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line,
+                         int hashfull) {
+  std::printf("info depth %d multipv 1 ", depth);
+  if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
+  const int size = static_cast<int>(line.size());
+  if (score >= MateShown || score <= -MateShown) {
+    std::printf("score mate %d ", score > 0 ? score - MateShown : -(-score - MateShown));
+  } else if ((score >= ClassicMate || score <= -ClassicMate) && size > 0 && line_ends_in_mate &&
+             line_ends_in_mate(line)) {
+    const int moves = (size + 1) / 2;
+    std::printf("score mate %d ", score > 0 ? moves : -moves);
+  } else {
+    std::printf("score cp %d ", score);
+  }
+  std::printf("nodes %lld nps %lld hashfull %d time %lld", nodes, per_second(nodes, elapsed_ms), hashfull,
+              static_cast<long long>(elapsed_ms));
+  print_uci_line(line);
+}
+
 }  // namespace
 
 void report_full_thinking(const ThinkingLine& t) {
   std::span<const Move> line = t.line;
   if (!uci_mode) {
-    report_thinking(t.depth, t.score, t.elapsed_ms, t.nodes, line);
+    report_thinking(t.depth, t.score, t.elapsed_ms, t.nodes, line, t.hashfull);
     return;
   }
   if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
@@ -96,9 +92,10 @@ void report_search_end(int depth, int moves_searched) {
   if (!uci_mode) std::printf("Exit move = %d.%d\n", depth, moves_searched);
 }
 
-void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line) {
+void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line,
+                     int hashfull) {
   if (uci_mode) {
-    report_uci_thinking(depth, score, elapsed_ms, nodes, line);
+    report_uci_thinking(depth, score, elapsed_ms, nodes, line, hashfull);
     return;
   }
   const Millis shown = xboard_mode ? elapsed_ms / 10 : elapsed_ms / 1000;

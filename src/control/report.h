@@ -12,12 +12,14 @@ namespace tarvok {
 
 // "depth score time nodes move move ... \n": the time in whole seconds at the
 // console and in centiseconds in xboard mode; `line` holds the moves in the
-// order they are played. Under UCI the same facts as "info depth D score cp S
-// (or mate N) nodes N time MS pv ...": a score of MateShown and more counts
-// the moves to mate above it. The classic search's flat mate score
-// (ClassicMate) carries no distance: it is a mate counted from the line when
-// the line shown ends in mate, and a centipawn score otherwise.
-void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line);
+// order they are played. Under UCI the same facts as "info depth D multipv 1
+// score cp S (or mate N) nodes N nps N hashfull H time MS pv ...", `hashfull`
+// the permille of the table in use (shown only there): a score of MateShown
+// and more counts the moves to mate above it. The classic search's flat mate
+// score (ClassicMate) carries no distance: it is a mate counted from the line
+// when the line shown ends in mate, and a centipawn score otherwise.
+void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line,
+                     int hashfull);
 
 // Under UCI, how many moves from the start of a thinking line are legal one
 // after another from the root position: a line can end in moves that belong to

@@ -449,7 +449,8 @@ void write_bestmove(int status) {
 }
 
 // After a pondering search that ended by itself, bestmove waits for
-// ponderhit (the clock would then start) or stop.
+// ponderhit (the clock would then start) or stop; quit gives the bestmove
+// and then ends the engine, as it does during the search.
 void wait_for_ponder_end() {
   for (;;) {
     std::string_view text;
@@ -459,7 +460,10 @@ void wait_for_ponder_end() {
     Words words(text);
     const std::string_view word = words.next();
     if (word == "stop" || word == "ponderhit") return;
-    if (word == "quit") quit_engine();
+    if (word == "quit") {
+      quit_after_search = true;
+      return;
+    }
     if (word == "isready") std::printf("readyok\n");
     else if (!word.empty()) info_string("error: " + std::string(word) + " during go ponder: send ponderhit or stop first");
   }

@@ -13,6 +13,7 @@
 #include "position/position.h"
 #include "position/zobrist.h"
 #include "search/search.h"
+#include "search/transposition.h"
 
 namespace tarvok {
 
@@ -40,7 +41,9 @@ void print_thinking_line(int depth, int score, Millis elapsed, const PvLine& lin
   std::array<Move, PvCapacity> played;
   int count = 0;
   for (int i = line.count; i >= 1; --i) played[count++] = line.moves[i];
-  report_thinking(depth, score, elapsed, node_count, std::span<const Move>(played.data(), count));
+  // The table's fill is sampled only where it is shown (a UCI info line).
+  const int hashfull = uci_mode ? tt_fill_permille() : 0;
+  report_thinking(depth, score, elapsed, node_count, std::span<const Move>(played.data(), count), hashfull);
 }
 
 }  // namespace

@@ -24,8 +24,14 @@ inline constexpr int BoundLower = 2;
 
 extern std::array<TranspositionEntry, TableSize> TranspositionTable;
 
-// Every entry gets depth -100 and bound 99, so none is usable.
+inline constexpr int BoundReset = 99;
+
+// Every entry gets depth -100 and bound BoundReset, so none is usable.
 void tt_clear();
+
+// How many of a thousand entries spread evenly over the table hold a stored
+// move (none was reset since), in permille; reads the table only.
+int tt_fill_permille();
 
 // The entry at HashA when it is usable by `side` at `depth`, else nullptr.
 inline const TranspositionEntry* tt_probe(int side, int depth) {

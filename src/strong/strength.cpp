@@ -22,13 +22,18 @@ struct EloPoint {
   int elo;
   double level;
 };
-constexpr std::array<EloPoint, 6> Measured{{
-    {960, 4},
-    {1440, 8},
+constexpr std::array<EloPoint, 11> Measured{{
+    {1190, 4},
+    {1240, 6},
+    {1480, 8},
+    {1710, 9},
     {1850, 10},
-    {2090, 12},
-    {2350, 14},
-    {2600, 16},
+    {1990, 11},
+    {2240, 12},
+    {2420, 13},
+    {2590, 14},
+    {2820, 15},
+    {2900, 16},
 }};
 
 std::mt19937& generator() {

@@ -4,6 +4,7 @@
 
 #include "control/report.h"
 #include "strong/score.h"
+#include "strong/table.h"
 
 namespace tarvok::strong {
 
@@ -15,7 +16,7 @@ int shown_score(int score) {
 
 void print_thinking_line(int depth, int score, Millis elapsed_ms, long long nodes, const Move* line, int length) {
   report_thinking(depth, shown_score(score), elapsed_ms, nodes,
-                  std::span<const Move>(line, static_cast<std::size_t>(length)));
+                  std::span<const Move>(line, static_cast<std::size_t>(length)), table_fill_permille());
 }
 
 }  // namespace tarvok::strong

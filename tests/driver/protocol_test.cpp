@@ -212,7 +212,7 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
                                      "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
                                      "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",
                                      "feature option=\"UCI_LimitStrength -check 0\"",
-                                     "feature option=\"UCI_Elo -spin 1500 960 2600\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
+                                     "feature option=\"UCI_Elo -spin 1500 1190 2900\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
                                      ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }

@@ -56,7 +56,7 @@ const Lines Handshake = {
     "option name MultiPV type spin default 1 min 1 max 500",
     "option name Skill Level type spin default 20 min 0 max 20",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1500 min 960 max 2600",
+    "option name UCI_Elo type spin default 1500 min 1190 max 2900",
     "uciok",
 };
 
@@ -325,6 +325,7 @@ TEST(UciGo, EveryGoIsAnsweredWithABestMove) {
       {"go wtime 9223372036854775808 btime 9223372036854775808 depth 3", "is out of range"},
       {"go wtime -9223372036854775809 btime 100", ""},
       {"go ponder wtime 300 btime 300", ""},
+      {"go ponder depth 1", ""},  // ends before the quit that follows it, which still gets the move
       {"go foo depth 2", "go: unknown word foo, ignored"},
       {"go nodes 5000 depth 2", ""},
       {"go winc depth 2", "go winc needs a number, not depth: ignored"},
@@ -452,7 +453,7 @@ TEST(UciGo, TheClockEndsTheSearchInTime) {
 TEST(UciGo, MateAndStalemateAreScoredAndAnsweredAtOnce) {
   const Lines mating = session("position fen " + MateInOne + "\ngo depth 3\n");
   EXPECT_EQ(starting_with(mating, "bestmove"), Lines{"bestmove h1h8"}) << joined(mating);
-  EXPECT_FALSE(starting_with(mating, "info depth 1 score mate 1 ").empty()) << joined(mating);
+  EXPECT_FALSE(starting_with(mating, "info depth 1 multipv 1 score mate 1 ").empty()) << joined(mating);
 
   const Lines mated = session("position fen " + MateInOne + " moves h1h8\ngo depth 3\n");
   EXPECT_EQ(mated, (Lines{"info depth 0 score mate 0", "bestmove (none)"}));
@@ -483,6 +484,45 @@ TEST(UciGo, ClassicMateScoresComeOnlyWithAMatingLine) {
     EXPECT_EQ(std::stoi(score[2]), static_cast<int>(moves.size() + 1) / 2) << line;
   }
   EXPECT_GT(large, 0) << "the search's mate score is shown as a large centipawn score\n" << joined(lines);
+}
+
+// The classic search's info lines carry what it can tell: no seldepth (it
+// keeps none), one line, the speed and the fill of its table, which only
+// grows within a game (the table is kept from move to move) and is empty at
+// the start of a new one.
+TEST(UciGo, ClassicInfoLinesShowSpeedAndTableFill) {
+  const std::regex Full(
+      R"(^info depth (\d+) multipv 1 score (?:cp|mate) -?\d+ nodes (\d+) nps (\d+) hashfull (\d+) time (\d+) pv( [a-h][1-8][a-h][1-8][mbrq]?)+$)");
+  EngineProcess engine(TARVOK_BINARY, {});
+  engine.send("uci\n");
+  for (const char* search : {"position startpos\ngo depth 6\n", "position startpos moves e2e4\ngo depth 6\n",
+                             "ucinewgame\nposition startpos moves d2d4\ngo depth 1\n"}) {
+    const std::size_t from = engine.output().size();
+    engine.send(search);
+    ASSERT_TRUE(engine.wait_for("bestmove", 30, from)) << engine.output();
+    ASSERT_TRUE(engine.wait_for("\n", 1, engine.output().find("bestmove", from)));
+  }
+  engine.send("quit\n");
+  const Lines lines = testing::complete_lines(engine.output());
+  std::vector<std::vector<int>> fills(1);  // per search, in order
+  for (const std::string& line : lines) {
+    if (line.rfind("bestmove", 0) == 0) fills.emplace_back();
+    if (line.rfind("info depth", 0) != 0) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, Full)) << line;
+    const long long nodes = std::stoll(m[2].str()), nps = std::stoll(m[3].str()), time = std::stoll(m[5].str());
+    EXPECT_EQ(nps, nodes * 1000 / std::max(time, 1LL)) << line;
+    fills.back().push_back(std::stoi(m[4].str()));
+  }
+  ASSERT_EQ(fills.size(), 4u) << joined(lines);
+  for (std::size_t search = 0; search < 3; ++search) {
+    ASSERT_FALSE(fills[search].empty()) << joined(lines);
+    EXPECT_TRUE(std::is_sorted(fills[search].begin(), fills[search].end())) << joined(lines);
+    EXPECT_LE(fills[search].back(), 1000);
+  }
+  EXPECT_GT(fills[0].back(), 0) << "a depth-6 search fills some of the table\n" << joined(lines);
+  EXPECT_GE(fills[1].front(), fills[0].back()) << "the table is kept within a game\n" << joined(lines);
+  EXPECT_LE(fills[2].back(), 5) << "a new game starts with an empty table\n" << joined(lines);
 }
 
 // A mate on the move that reaches the hundredth half-move wins: the game

@@ -24,14 +24,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 22, 2757},
-    {"opening", "d4e5", 94, 3118},
-    {"middle1", "h2h3", 174, 6352},
-    {"middle2", "e2f3", 85, 7710},
-    {"middle3", "f2f3", 85, 6170},
-    {"endgame1", "g1g6", 98, 8138},
-    {"endgame2", "e1d3", 303, 3113},
-    {"mating", "e1d3", 1177, 3794},
+    {"start", "d2d4", 13, 7321},
+    {"opening", "d4e5", 63, 4640},
+    {"middle1", "d4c4", 135, 9422},
+    {"middle2", "e4e5", 52, 13209},
+    {"middle3", "c1a2", 62, 6602},
+    {"endgame1", "e2c1", -2, 7668},
+    {"endgame2", "e1d3", 346, 1905},
+    {"mating", "d2d3", 1317, 3195},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

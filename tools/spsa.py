@@ -35,21 +35,21 @@ import sys
 import tempfile
 import threading
 
-# name, start, min, max, c_end: the search_params.h value (the reduction factors
-# in hundredths), the engine option's range, the perturbation at the end.
+# The tuned parameters and their perturbations at the last planned pair. The
+# starting values and ranges are the engine's: its UCI options of these names.
 PARAMETERS = [
-    ("ReverseFutilityMargin", 90, 20, 300, 12),
-    ("ProbCutMargin", 200, 50, 500, 25),
-    ("FutilityBase", 120, 0, 400, 20),
-    ("FutilityPerDepth", 120, 20, 400, 15),
-    ("SeeQuietMargin", 30, 0, 200, 5),
-    ("SeeCaptureMargin", 100, 0, 400, 15),
-    ("SingularMargin", 16, 1, 64, 3),
-    ("ReductionBase", 50, -100, 300, 15),
-    ("ReductionDivisor", 225, 100, 500, 20),
-    ("ReductionHistoryDivisor", 12000, 1000, 50000, 1500),
-    ("HistoryBonusPerDepth", 170, 20, 800, 25),
-    ("AspirationDelta", 20, 5, 200, 4),
+    ("ReverseFutilityMargin", 12),
+    ("ProbCutMargin", 25),
+    ("FutilityBase", 20),
+    ("FutilityPerDepth", 15),
+    ("SeeQuietMargin", 5),
+    ("SeeCaptureMargin", 15),
+    ("SingularMargin", 3),
+    ("ReductionBase", 15),
+    ("ReductionDivisor", 20),
+    ("ReductionHistoryDivisor", 1500),
+    ("HistoryBonusPerDepth", 25),
+    ("AspirationDelta", 4),
 ]
 ALPHA = 0.602
 GAMMA = 0.101
@@ -84,6 +84,18 @@ def parse_args():
     return args
 
 
+def engine_spins(engine):
+    """The engine's spin options: name -> (default, min, max)."""
+    try:
+        output = subprocess.run([engine], input="uci\nquit\n", capture_output=True, text=True, timeout=30).stdout
+    except (OSError, subprocess.TimeoutExpired) as error:
+        sys.exit(f"spsa: {engine} did not answer uci: {error}")
+    spins = {}
+    for match in re.finditer(r"^option name (\S+) type spin default (-?\d+) min (-?\d+) max (-?\d+)$", output, re.M):
+        spins[match.group(1)] = tuple(int(v) for v in match.groups()[1:])
+    return spins
+
+
 def stop_time(until):
     if not until:
         return None
@@ -99,13 +111,18 @@ class Tuner:
     def __init__(self, args):
         self.args = args
         self.names = [p[0] for p in PARAMETERS]
-        self.theta = [float(p[1]) for p in PARAMETERS]
-        self.low = [p[2] for p in PARAMETERS]
-        self.high = [p[3] for p in PARAMETERS]
+        spins = engine_spins(args.engine)
+        missing = [name for name in self.names if name not in spins]
+        if missing:
+            sys.exit(f"spsa: {args.engine} has no option {', '.join(missing)} (is it a tuning build?)")
+        self.start = [spins[name][0] for name in self.names]
+        self.theta = [float(v) for v in self.start]
+        self.low = [spins[name][1] for name in self.names]
+        self.high = [spins[name][2] for name in self.names]
         n = args.pairs
         self.big_a = 0.1 * n
-        self.c = [p[4] * n ** GAMMA for p in PARAMETERS]
-        self.a = [args.r_end * p[4] ** 2 * (self.big_a + n) ** ALPHA for p in PARAMETERS]
+        self.c = [p[1] * n ** GAMMA for p in PARAMETERS]
+        self.a = [args.r_end * p[1] ** 2 * (self.big_a + n) ** ALPHA for p in PARAMETERS]
         self.started = 0  # pairs handed out
         self.done = 0
         self.score = [0, 0, 0]  # plus side's wins, draws, losses
@@ -235,7 +252,7 @@ def main():
         w.join()
     w, d, l = tuner.score
     print(f"spsa: {tuner.done} pairs, plus side W-D-L {w}-{d}-{l}, faults {tuner.faults}")
-    for name, start, theta in zip(tuner.names, (p[1] for p in PARAMETERS), tuner.theta):
+    for name, start, theta in zip(tuner.names, tuner.start, tuner.theta):
         print(f"  {name}: {start} -> {round(theta)} ({theta:.2f})")
     return 1 if tuner.faults else 0
 

@@ -10,6 +10,7 @@
 #   tools/sprt.sh --new REF|PATH [--base REF|PATH] [--elo0 E0] [--elo1 E1]
 #                 [--alpha A] [--beta B] [--tc TC] [--rounds N]
 #                 [--concurrency N] [--openings FILE] [--args "ARGS"]
+#                 [--new-options "NAME=VALUE ..."]
 #                 [--margin MS] [--no-adjudication] [--out DIR]
 #                 [--cutechess PATH]
 #
@@ -25,6 +26,9 @@
 #                    with both colours
 #   --concurrency N  games played at once (default 5)
 #   --args "ARGS"    arguments of both engines (default "--style=strong")
+#   --new-options "NAME=VALUE ..."  engine options of the new side only (a
+#                    tuning build's parameters: the same binary on both sides
+#                    with tuned values on one)
 #   --margin MS      milliseconds an engine may overstep its clock (default 0)
 #   --no-adjudication  play every game out; by default a game ends as lost
 #                    once both engines agree for 4 moves that a side is 10
@@ -47,6 +51,7 @@ rounds=2000
 concurrency=5
 openings="$root/tools/openings.epd"
 engine_args="--style=strong"
+new_options=""
 margin=0
 adjudication=1
 out=""
@@ -65,11 +70,12 @@ while [ $# -gt 0 ]; do
     --concurrency) concurrency="$2"; shift 2 ;;
     --openings) openings="$2"; shift 2 ;;
     --args) engine_args="$2"; shift 2 ;;
+    --new-options) new_options="$2"; shift 2 ;;
     --margin) margin="$2"; shift 2 ;;
     --no-adjudication) adjudication=""; shift ;;
     --out) out="$2"; shift 2 ;;
     --cutechess) cutechess="$2"; shift 2 ;;
-    -h|--help) sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "sprt: unknown argument $1 (--help lists the options)" >&2; exit 2 ;;
   esac
 done
@@ -135,12 +141,16 @@ log="$out/cutechess.log"
 result="$out/result.txt"
 rm -f "$pgn" "$log" "$result"
 
-engine() {  # name binary -> cutechess-cli -engine arguments
+engine() {  # name binary [options] -> cutechess-cli -engine arguments
   printf '%s\n' "name=$1" "cmd=$2" proto=xboard "dir=$(dirname "$2")"
   local word
   for word in $engine_args; do printf 'arg=%s\n' "$word"; done
+  for word in ${3:-}; do printf 'option.%s\n' "$word"; done
 }
-mapfile -t first < <(engine "$new_name" "$new_bin")
+for word in $new_options; do
+  [[ "$word" =~ ^[A-Za-z_][A-Za-z0-9_]*=-?[0-9A-Za-z_]+$ ]] || fail "$word is not NAME=VALUE"
+done
+mapfile -t first < <(engine "$new_name" "$new_bin" "$new_options")
 mapfile -t second < <(engine "$base_name" "$base_bin")
 
 args=(-variant knightmate
@@ -154,7 +164,7 @@ args=(-variant knightmate
 [ -z "$adjudication" ] || args+=(-resign movecount=4 score=1000 twosided=true
                                  -draw movenumber=60 movecount=10 score=10)
 
-echo "sprt: $new_name ($new_bin) against $base_name ($base_bin)"
+echo "sprt: $new_name ($new_bin${new_options:+, options $new_options}) against $base_name ($base_bin)"
 echo "sprt: tc=$tc${adjudication:+ (adjudicated)}, SPRT elo0=$elo0 elo1=$elo1 alpha=$alpha beta=$beta, at most $rounds game pairs, concurrency $concurrency"
 echo "sprt: load $(cut -d' ' -f1-3 /proc/loadavg); output in $out"
 status=0
@@ -167,7 +177,7 @@ wait "$cutechess_pid" || status=$?
 
 # The result from cutechess-cli's last report, and the faults from the PGN.
 {
-  echo "new:  $new ($new_bin)"
+  echo "new:  $new ($new_bin)${new_options:+ options $new_options}"
   echo "base: $base ($base_bin)"
   echo "tc=$tc elo0=$elo0 elo1=$elo1 alpha=$alpha beta=$beta"
   score_line="$(grep '^Score of' "$log" | tail -1)"

@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "control/settings.h"
 #include "control/style.h"
 #include "strong/network.h"
 #include "strong/root_search.h"
+#include "strong/search.h"
+#include "strong/search_params.h"
 #include "strong/strength.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
@@ -28,6 +31,44 @@ std::string capitalised(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
 }
+
+#ifdef TARVOK_TUNE
+// A tuning build's search parameters, one spin each under the parameter's name.
+void add_tunable(std::vector<EngineOption>& options, const char* name, int& value, int min, int max) {
+  options.push_back({name, OptionType::Spin, min, max, {}, false, [&value] { return std::to_string(value); },
+                     [&value](const std::string& text) {
+                       value = std::stoi(text);
+                       return std::string();
+                     }});
+}
+
+// A reduction factor, set in hundredths; the reductions are computed again from it.
+void add_tunable_hundredths(std::vector<EngineOption>& options, const char* name, double& value, int min, int max) {
+  options.push_back({name, OptionType::Spin, min, max, {}, false,
+                     [&value] { return std::to_string(std::lround(value * 100)); },
+                     [&value](const std::string& text) {
+                       value = std::stoi(text) / 100.0;
+                       strong::refill_reductions();
+                       return std::string();
+                     }});
+}
+
+void add_tunables(std::vector<EngineOption>& options) {
+  namespace p = strong::params;
+  add_tunable(options, "ReverseFutilityMargin", p::ReverseFutilityMargin, 20, 300);
+  add_tunable(options, "ProbCutMargin", p::ProbCutMargin, 50, 500);
+  add_tunable(options, "FutilityBase", p::FutilityBase, 0, 400);
+  add_tunable(options, "FutilityPerDepth", p::FutilityPerDepth, 20, 400);
+  add_tunable(options, "SeeQuietMargin", p::SeeQuietMargin, 0, 200);
+  add_tunable(options, "SeeCaptureMargin", p::SeeCaptureMargin, 0, 400);
+  add_tunable(options, "SingularMargin", p::SingularMargin, 1, 64);
+  add_tunable_hundredths(options, "ReductionBase", p::ReductionBase, -100, 300);
+  add_tunable_hundredths(options, "ReductionDivisor", p::ReductionDivisor, 100, 500);
+  add_tunable(options, "ReductionHistoryDivisor", p::ReductionHistoryDivisor, 1000, 50000);
+  add_tunable(options, "HistoryBonusPerDepth", p::HistoryBonusPerDepth, 20, 800);
+  add_tunable(options, "AspirationDelta", p::AspirationDelta, 5, 200);
+}
+#endif
 
 std::vector<EngineOption> make_options() {
   std::vector<EngineOption> options;
@@ -99,6 +140,9 @@ std::vector<EngineOption> make_options() {
                        strong::LimitElo = std::stoi(value);
                        return std::string();
                      }});
+#ifdef TARVOK_TUNE
+  add_tunables(options);
+#endif
   return options;
 }
 

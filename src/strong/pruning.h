@@ -6,20 +6,20 @@
 namespace tarvok::strong {
 
 // How far the static score must stand above beta for a node to be cut without a search.
-inline constexpr int reverse_futility_margin(int depth, bool improving) {
+inline int reverse_futility_margin(int depth, bool improving) {
   return params::ReverseFutilityMargin * (depth - (improving ? 1 : 0));
 }
 
 // How far below alpha the static score must be for a node to be settled by quiescence.
-inline constexpr int razor_margin(int depth) { return params::RazorBase + params::RazorPerDepthSquared * depth * depth; }
+inline int razor_margin(int depth) { return params::RazorBase + params::RazorPerDepthSquared * depth * depth; }
 
 // What a quiet move may gain at most, by the depth left after its reduction.
-inline constexpr int futility_margin(int depth) {
+inline int futility_margin(int depth) {
   return params::FutilityBase + params::FutilityPerDepth * (depth > 0 ? depth : 0);
 }
 
 // The moves after which a node's remaining quiet moves are skipped.
-inline constexpr int late_move_count(int depth, bool improving) {
+inline int late_move_count(int depth, bool improving) {
   return (params::LateMoveBase + depth * depth) / (improving ? 1 : 2);
 }
 

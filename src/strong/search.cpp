@@ -38,12 +38,13 @@ namespace {
 // Reductions grow with the logarithms of the depth and of the move's place in the list.
 struct ReductionTable {
   std::array<std::array<int, 64>, 64> plies{};
-  ReductionTable() {
+  ReductionTable() { fill(); }
+  void fill() {
     for (int d = 1; d < 64; ++d)
       for (int m = 1; m < 64; ++m) plies[d][m] = static_cast<int>(params::ReductionBase + std::log(d) * std::log(m) / params::ReductionDivisor);
   }
 };
-const ReductionTable Reductions;
+ReductionTable Reductions;
 
 // Only the main thread reads the input and the clock; a helper stops when the
 // main thread says so. The turn counter that the driver prints stops at the int limit.
@@ -131,6 +132,8 @@ bool is_improving(int ply, int static_eval) {
 bool history_full() { return GameState.ply >= HistorySize - 2; }
 
 }  // namespace
+
+void refill_reductions() { Reductions.fill(); }
 
 int late_move_reduction(int depth, int move_number) {
   return Reductions.plies[depth < 63 ? depth : 63][move_number < 63 ? move_number : 63];

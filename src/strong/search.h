@@ -71,6 +71,10 @@ bool drawn_by_rule();
 // Appends `m` and the line below it (row ply + 1) as the line of `ply`.
 void update_line(int ply, const Move& m);
 
+// Computes the late-move reductions again from ReductionBase and ReductionDivisor,
+// after a tuning build has changed them.
+void refill_reductions();
+
 // The late-move reduction for the `move_number`-th move at `depth`.
 int late_move_reduction(int depth, int move_number);
 

@@ -1,6 +1,16 @@
 // The strong search's constants in one place: margins in centipawns, depths in plies.
 // Each was set by self-play under cutechess-cli; docs/strong-tests.md keeps the results.
+//
+// The ones marked TARVOK_TUNABLE are constants in the normal build. A tuning build
+// (cmake -DTARVOK_TUNE=ON) makes them variables that the engine options of the same
+// names set (tools/spsa.py tunes them); the two reduction factors are set in hundredths.
 #pragma once
+
+#ifdef TARVOK_TUNE
+#define TARVOK_TUNABLE inline
+#else
+#define TARVOK_TUNABLE inline constexpr
+#endif
 
 namespace tarvok::strong::params {
 
@@ -11,7 +21,7 @@ inline constexpr int DeltaMargin = 200;
 // --- pruning before the moves ------------------------------------------------------
 // Reverse futility: a static score this far above beta at low depth stands.
 inline constexpr int ReverseFutilityDepth = 8;
-inline constexpr int ReverseFutilityMargin = 90;  // per ply, one ply less when improving
+TARVOK_TUNABLE int ReverseFutilityMargin = 90;  // per ply, one ply less when improving
 
 // Razoring: a static score this far below alpha drops into quiescence.
 inline constexpr int RazorDepth = 4;
@@ -20,7 +30,7 @@ inline constexpr int RazorPerDepthSquared = 250;
 
 // ProbCut: from this depth, a capture that beats beta + Margin at depth - Reduction cuts.
 inline constexpr int ProbCutDepth = 5;
-inline constexpr int ProbCutMargin = 200;
+TARVOK_TUNABLE int ProbCutMargin = 200;
 inline constexpr int ProbCutReduction = 4;
 
 // --- pruning of single moves -----------------------------------------------------------
@@ -30,35 +40,35 @@ inline constexpr int LateMoveBase = 3;
 
 // Futility: a quiet move whose static score plus this margin stays below alpha is skipped.
 inline constexpr int FutilityDepth = 8;
-inline constexpr int FutilityBase = 120;
-inline constexpr int FutilityPerDepth = 120;
+TARVOK_TUNABLE int FutilityBase = 120;
+TARVOK_TUNABLE int FutilityPerDepth = 120;
 
 // Static exchange: quiet moves losing more than this times the depth squared,
 // captures losing more than this times the depth, are skipped.
 inline constexpr int SeeQuietDepth = 8;
-inline constexpr int SeeQuietMargin = 30;
+TARVOK_TUNABLE int SeeQuietMargin = 30;
 inline constexpr int SeeCaptureDepth = 8;
-inline constexpr int SeeCaptureMargin = 100;
+TARVOK_TUNABLE int SeeCaptureMargin = 100;
 
 // --- extensions and reductions of a whole node -------------------------------------
 // Singular extensions from this depth; the other moves must fall Margin * depth / 8 short.
 inline constexpr int SingularDepth = 7;
-inline constexpr int SingularMargin = 16;
+TARVOK_TUNABLE int SingularMargin = 16;
 // Twice as deep where they fall this much further short (off the principal line).
 inline constexpr int DoubleExtensionMargin = 25;
 // Internal iterative reduction from this depth.
 inline constexpr int IirDepth = 4;
 
 // --- late-move reductions ----------------------------------------------------------
-inline constexpr double ReductionBase = 0.5;
-inline constexpr double ReductionDivisor = 2.25;
+TARVOK_TUNABLE double ReductionBase = 0.5;
+TARVOK_TUNABLE double ReductionDivisor = 2.25;
 // A quiet move's histories (plain and two continuations, up to three times the
 // history limit) change its reduction by one ply per this much.
-inline constexpr int ReductionHistoryDivisor = 12000;
+TARVOK_TUNABLE int ReductionHistoryDivisor = 12000;
 
 // --- histories -------------------------------------------------------------------------
 // The step of a history update after a search to depth d: PerDepth * d - Offset, at most Max.
-inline constexpr int HistoryBonusPerDepth = 170;
+TARVOK_TUNABLE int HistoryBonusPerDepth = 170;
 inline constexpr int HistoryBonusOffset = 100;
 inline constexpr int HistoryBonusMax = 1500;
 
@@ -66,7 +76,7 @@ inline constexpr int HistoryBonusMax = 1500;
 // Aspiration windows from this depth: ±Delta around the last score, widened by half
 // on each failure, the whole width once past FullWidth.
 inline constexpr int AspirationDepth = 4;
-inline constexpr int AspirationDelta = 20;
+TARVOK_TUNABLE int AspirationDelta = 20;
 inline constexpr int AspirationFullWidth = 600;
 
 // --- time ------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "driver/transcript.h"
 #include "support/engine_process.h"
 #include "strong/network.h"
+#include "strong/search.h"
+#include "strong/search_params.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
 
@@ -100,6 +102,32 @@ TEST(EngineOptions, EvaluationOptionSearchesAsTheCommandLineDoes) {
             std::string::npos)
       << t.describe();
 }
+#ifdef TARVOK_TUNE
+// A tuning build takes the search's parameters by name; the reduction factors
+// are in hundredths and the reductions follow them at once.
+TEST(EngineOptions, ATuningBuildSetsTheSearchParameters) {
+  const int before = strong::late_move_reduction(20, 30);
+  EXPECT_EQ(set_engine_option("reductionbase", "150"), "");
+  EXPECT_EQ(strong::late_move_reduction(20, 30), before + 1);
+  EXPECT_EQ(set_engine_option("FutilityBase", "77"), "");
+  EXPECT_EQ(strong::params::FutilityBase, 77);
+  EXPECT_EQ(set_engine_option("ReductionDivisor", "50").rfind("ReductionDivisor must be a whole number from 100", 0), 0u);
+  EXPECT_EQ(strong::params::ReductionDivisor, 2.25);
+
+  const testing::Transcript t = testing::run_engine("uci\nquit\n");
+  EXPECT_NE(t.output.find("option name ReductionBase type spin default 50 min -100 max 300\n"), std::string::npos)
+      << t.describe();
+
+  EXPECT_EQ(set_engine_option("ReductionBase", "50"), "");
+  EXPECT_EQ(set_engine_option("FutilityBase", "120"), "");
+  EXPECT_EQ(strong::late_move_reduction(20, 30), before);
+}
+#else
+// The normal build keeps them constants.
+TEST(EngineOptions, TheSearchParametersAreNoOptionsOutsideATuningBuild) {
+  EXPECT_EQ(set_engine_option("FutilityBase", "100"), "no option FutilityBase");
+}
+#endif
 
 }  // namespace
 }  // namespace tarvok

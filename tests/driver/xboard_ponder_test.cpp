@@ -120,7 +120,8 @@ std::set<std::string> analysed_moves(Session& s, const std::string& commands, in
 
 TEST(XboardAnalysis, ExcludeAndIncludeChooseTheRootMoves) {
   Session s;
-  s.engine.send("analyze\n");
+  // Two lines a depth, so that both included moves show whichever is better.
+  s.engine.send("option MultiPV=2\nanalyze\n");
   using Set = std::set<std::string>;
   EXPECT_EQ(analysed_moves(s, "exclude all\ninclude a2a3\ninclude h2h3\n", 2, 4), (Set{"a2a3", "h2h3"}));
   const Set without = analysed_moves(s, "include all\nexclude d2d4\nexclude c2c3\nexclude e2e4\n", 3, 4);

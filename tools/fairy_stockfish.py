@@ -10,8 +10,8 @@ PATH = "/usr/games/fairy-stockfish"
 
 
 class FairyStockfish:
-    def __init__(self, path=PATH, hash_mb=None):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, path=PATH, hash_mb=None, args=()):
+        self.proc = subprocess.Popen([path, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1)
         self.send("uci")
         self.read_until("uciok")

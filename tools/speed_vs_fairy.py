@@ -20,9 +20,10 @@ import argparse
 import os
 import re
 import statistics
-import subprocess
 import sys
 import time
+
+from fairy_stockfish import FairyStockfish
 
 
 def positions(root):
@@ -32,38 +33,22 @@ def positions(root):
     return re.findall(r'\{"([^"]+)", "([^"]+)"\}', block)
 
 
-class Engine:
+class Engine(FairyStockfish):
+    """Any UCI engine of variant knightmate (Tarvok too), on one thread."""
+
     def __init__(self, command, hash_mb):
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.send("uci")
-        self.wait_for("uciok")
-        self.send("setoption name UCI_Variant value knightmate")
+        super().__init__(command[0], hash_mb, command[1:])
         self.send("setoption name Threads value 1")
-        self.send(f"setoption name Hash value {hash_mb}")
-
-    def send(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-
-    def wait_for(self, start):
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if not line:
-                raise RuntimeError("the engine ended early")
-            lines.append(line.strip())
-            if line.startswith(start):
-                return lines
 
     def search(self, fen, depth):
         """Nodes and seconds to reach `depth`, by the engine's last info line at that depth."""
         self.send("ucinewgame")
         self.send("isready")
-        self.wait_for("readyok")
+        self.read_until("readyok")
         self.send(f"position fen {fen}")
         started = time.monotonic()
         self.send(f"go depth {depth}")
-        lines = self.wait_for("bestmove")
+        lines = self.read_until("bestmove")
         wall = time.monotonic() - started
         nodes, millis = None, None
         for line in lines:
@@ -78,9 +63,6 @@ class Engine:
         seconds = millis / 1000 if millis else wall
         return nodes, seconds
 
-    def close(self):
-        self.send("quit")
-        self.process.wait(timeout=10)
 
 
 def main():

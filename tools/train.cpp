@@ -98,14 +98,14 @@ bool parse(int argc, char** argv, Options& o) {
 struct Network {
   std::vector<float> first = std::vector<float>(static_cast<std::size_t>(NetInputs) * H);
   std::vector<float> first_bias = std::vector<float>(H);
-  std::vector<float> output = std::vector<float>(NetBuckets * 2 * H);  // per bucket
-  std::vector<float> output_bias = std::vector<float>(NetBuckets);
+  std::vector<float> output = std::vector<float>(2 * H);
+  float output_bias = 0;
 
   void clear() {
     std::fill(first.begin(), first.end(), 0.0f);
     std::fill(first_bias.begin(), first_bias.end(), 0.0f);
     std::fill(output.begin(), output.end(), 0.0f);
-    std::fill(output_bias.begin(), output_bias.end(), 0.0f);
+    output_bias = 0;
   }
 };
 
@@ -132,11 +132,9 @@ float target_of(const TrainingRecord& r, float lambda) {
   return lambda * (r.result * 0.5f) + (1 - lambda) * sigmoid(r.score / WdlScale);
 }
 
-// The float network's output (times NetScale: centipawns) for one record of
-// `n` men; the accumulators are left in `acc` (own side's view first) for the
-// backward pass.
+// The float network's output (times NetScale: centipawns) for one record; the
+// accumulators are left in `acc` (own side's view first) for the backward pass.
 float forward(const Network& net, const int* own_view, const int* other_view, int n, float* acc) {
-  const int bucket = net_bucket(n);
   float* a = acc;
   float* b = acc + H;
   for (int j = 0; j < H; ++j) a[j] = b[j] = net.first_bias[j];
@@ -148,11 +146,10 @@ float forward(const Network& net, const int* own_view, const int* other_view, in
       b[j] += wb[j];
     }
   }
-  float out = net.output_bias[bucket];
-  const float* output = &net.output[static_cast<std::size_t>(bucket) * 2 * H];
+  float out = net.output_bias;
   for (int j = 0; j < 2 * H; ++j) {
     const float x = std::clamp(acc[j], 0.0f, 1.0f);
-    out += x * x * output[j];
+    out += x * x * net.output[j];
   }
   return out;
 }
@@ -178,19 +175,16 @@ double run_slice(const Network& net, const TrainingRecord* records, std::size_t 
     loss += static_cast<double>(p - t) * (p - t);
     if (grad == nullptr) continue;
     const float dout = 2 * (p - t) * p * (1 - p) * NetScale / WdlScale;
-    const std::size_t bucket = static_cast<std::size_t>(net_bucket(n));
-    const float* output = &net.output[bucket * 2 * H];
-    float* grad_output = &grad->output[bucket * 2 * H];
-    grad->output_bias[bucket] += dout;
+    grad->output_bias += dout;
     for (int j = 0; j < 2 * H; ++j) {
       const float x = acc[j];
       if (x <= 0.0f || x >= 1.0f) {
         dacc[j] = 0;
-        if (x >= 1.0f) grad_output[j] += dout;
+        if (x >= 1.0f) grad->output[j] += dout;
         continue;
       }
-      grad_output[j] += dout * x * x;
-      dacc[j] = dout * output[j] * 2 * x;
+      grad->output[j] += dout * x * x;
+      dacc[j] = dout * net.output[j] * 2 * x;
     }
     for (int j = 0; j < H; ++j) grad->first_bias[j] += dacc[j] + dacc[H + j];
     for (int k = 0; k < n; ++k) {
@@ -225,7 +219,7 @@ struct Adam {
 // The network as the engine holds it.
 struct Quantized {
   std::vector<std::int16_t> first, first_bias, output;
-  std::vector<std::int32_t> output_bias;
+  std::int32_t output_bias = 0;
 };
 
 std::int16_t round16(float x, float limit) {
@@ -238,7 +232,7 @@ Quantized quantize(const Network& net) {
   for (float w : net.first) q.first.push_back(round16(w * NetQA, 32767));
   for (float w : net.first_bias) q.first_bias.push_back(round16(w * NetQA, 32767));
   for (float w : net.output) q.output.push_back(round16(w * NetQB, NetOutputWeightLimit));
-  for (float b : net.output_bias) q.output_bias.push_back(static_cast<std::int32_t>(std::lround(b * NetQA * NetQB)));
+  q.output_bias = static_cast<std::int32_t>(std::lround(net.output_bias * NetQA * NetQB));
   return q;
 }
 
@@ -251,14 +245,12 @@ int quantized_eval(const Quantized& q, const int* own_view, const int* other_vie
       acc[j] += q.first[static_cast<std::size_t>(own_view[k]) * H + j];
       acc[H + j] += q.first[static_cast<std::size_t>(other_view[k]) * H + j];
     }
-  const int bucket = net_bucket(n);
-  const std::int16_t* output = &q.output[static_cast<std::size_t>(bucket) * 2 * H];
   std::int64_t sum = 0;
   for (int j = 0; j < 2 * H; ++j) {
     const std::int32_t v = std::clamp(acc[j], 0, NetQA);
-    sum += static_cast<std::int64_t>(v) * output[j] * v;
+    sum += static_cast<std::int64_t>(v) * q.output[j] * v;
   }
-  sum = sum / NetQA + q.output_bias[bucket];
+  sum = sum / NetQA + q.output_bias;
   return static_cast<int>(sum * NetScale / (NetQA * NetQB));
 }
 
@@ -285,12 +277,11 @@ bool write_network(const std::string& path, const Quantized& q) {
   header.qa = NetQA;
   header.qb = NetQB;
   header.scale = NetScale;
-  header.buckets = NetBuckets;
   bool ok = std::fwrite(&header, sizeof header, 1, f) == 1;
   ok = ok && std::fwrite(q.first.data(), 2, q.first.size(), f) == q.first.size();
   ok = ok && std::fwrite(q.first_bias.data(), 2, q.first_bias.size(), f) == q.first_bias.size();
   ok = ok && std::fwrite(q.output.data(), 2, q.output.size(), f) == q.output.size();
-  ok = ok && std::fwrite(q.output_bias.data(), 4, q.output_bias.size(), f) == q.output_bias.size();
+  ok = ok && std::fwrite(&q.output_bias, 4, 1, f) == 1;
   return std::fclose(f) == 0 && ok;
 }
 
@@ -341,8 +332,7 @@ int main(int argc, char** argv) {
     for (float& w : net.output) w = output(rng);
   }
   std::vector<Network> grads(static_cast<std::size_t>(o.threads));
-  Adam adam_first(net.first.size()), adam_first_bias(H), adam_output(net.output.size()),
-      adam_output_bias(NetBuckets);
+  Adam adam_first(net.first.size()), adam_first_bias(H), adam_output(2 * H), adam_output_bias(1);
 
   // Validation loss of the float network over the held-out share, with every thread.
   auto validate = [&]() {
@@ -389,17 +379,16 @@ int main(int argc, char** argv) {
       for (int t = 1; t < o.threads; ++t) {
         for (std::size_t i = 0; i < net.first.size(); ++i) grads[0].first[i] += grads[t].first[i];
         for (int j = 0; j < H; ++j) grads[0].first_bias[j] += grads[t].first_bias[j];
-        for (std::size_t j = 0; j < net.output.size(); ++j) grads[0].output[j] += grads[t].output[j];
-        for (int b = 0; b < NetBuckets; ++b) grads[0].output_bias[b] += grads[t].output_bias[b];
+        for (int j = 0; j < 2 * H; ++j) grads[0].output[j] += grads[t].output[j];
+        grads[0].output_bias += grads[t].output_bias;
       }
       for (double p : parts) train_loss += p;
       ++step;
       const float scale = 1.0f / static_cast<float>(o.batch);
       adam_first.step(net.first.data(), grads[0].first.data(), net.first.size(), rate, scale, FirstLimit, step);
       adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), H, rate, scale, FirstLimit, step);
-      adam_output.step(net.output.data(), grads[0].output.data(), net.output.size(), rate, scale, OutputLimit, step);
-      adam_output_bias.step(net.output_bias.data(), grads[0].output_bias.data(), NetBuckets, rate, scale, 1e6f,
-                            step);
+      adam_output.step(net.output.data(), grads[0].output.data(), 2 * H, rate, scale, OutputLimit, step);
+      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 1, rate, scale, 1e6f, step);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t used = train_size / o.batch * o.batch;

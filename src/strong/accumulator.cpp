@@ -195,17 +195,10 @@ const Accumulator& current_accumulator() {
   return stack.entries[stack.top].accumulator;
 }
 
-int men_on_board() {
-  int men = 0;
-  for (int color : {White, Black})
-    for (int square : PieceList[color]) men += square >= 0;
-  return men;
-}
-
 int network_evaluate(int side) {
   const Accumulator& a = current_accumulator();
   const int own = side == White ? 0 : 1;
-  return network_output(a.half[own], a.half[1 - own], network(), net_bucket(men_on_board()));
+  return network_output(a.half[own], a.half[1 - own], network());
 }
 
 }  // namespace tarvok::strong

@@ -30,9 +30,6 @@ void take_back_move(int side, const Move& move);
 // The top of this thread's stack, brought up to date.
 const Accumulator& current_accumulator();
 
-// The number of men of both colours on the global board, Kings included.
-int men_on_board();
-
 // The network's score of the global position for `side` to move, from the top of the stack.
 int network_evaluate(int side);
 

@@ -42,10 +42,9 @@ std::uint32_t half_sum(const AccumulatorHalf& half, const std::int16_t* weights)
   return sum;
 }
 
-int finish(std::uint32_t sum, const NetworkWeights& weights, int bucket) {
+int finish(std::uint32_t sum, const NetworkWeights& weights) {
   const auto total = static_cast<std::int32_t>(sum);
-  const long long scaled =
-      static_cast<long long>(total / NetQA + weights.output_bias[bucket]) * NetScale / (NetQA * NetQB);
+  const long long scaled = static_cast<long long>(total / NetQA + weights.output_bias) * NetScale / (NetQA * NetQB);
   return static_cast<int>(std::clamp<long long>(scaled, -20000, 20000));
 }
 
@@ -75,13 +74,13 @@ bool read_network(const unsigned char* bytes, long size, NetworkWeights& weights
   NetFileHeader header;
   std::memcpy(&header, bytes, sizeof header);
   if (std::memcmp(header.magic, NetMagic, 4) != 0 || header.inputs != NetInputs || header.hidden != NetHidden ||
-      header.qa != NetQA || header.qb != NetQB || header.scale != NetScale || header.buckets != NetBuckets)
+      header.qa != NetQA || header.qb != NetQB || header.scale != NetScale)
     return false;
   const unsigned char* at = bytes + sizeof header;
   read_values(at, weights.first.data(), weights.first.size());
   read_values(at, weights.first_bias.data(), weights.first_bias.size());
   read_values(at, weights.output.data(), weights.output.size());
-  read_values(at, weights.output_bias.data(), weights.output_bias.size());
+  read_values(at, &weights.output_bias, 1);
   // The output weights must stay where a clipped value times a weight fits int16.
   return std::all_of(weights.output.begin(), weights.output.end(), [](std::int16_t w) {
     return w >= -NetOutputWeightLimit && w <= NetOutputWeightLimit;
@@ -97,22 +96,18 @@ bool cpu_has_avx2() {
 }
 
 int network_output_portable(const AccumulatorHalf& own, const AccumulatorHalf& other,
-                            const NetworkWeights& weights, int bucket) {
-  const std::int16_t* output = weights.output.data() + bucket * 2 * NetHidden;
-  return finish(half_sum(own, output) + half_sum(other, output + NetHidden), weights, bucket);
+                            const NetworkWeights& weights) {
+  return finish(half_sum(own, weights.output.data()) + half_sum(other, weights.output.data() + NetHidden), weights);
 }
 
-int network_output_avx2(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights,
-                        int bucket) {
-  if (!cpu_has_avx2()) return network_output_portable(own, other, weights, bucket);
-  const std::int16_t* output = weights.output.data() + bucket * 2 * NetHidden;
-  return finish(half_sum_avx2(own, output) + half_sum_avx2(other, output + NetHidden), weights, bucket);
+int network_output_avx2(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights) {
+  if (!cpu_has_avx2()) return network_output_portable(own, other, weights);
+  return finish(half_sum_avx2(own, weights.output.data()) + half_sum_avx2(other, weights.output.data() + NetHidden),
+                weights);
 }
 
-int network_output(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights,
-                   int bucket) {
-  return cpu_has_avx2() ? network_output_avx2(own, other, weights, bucket)
-                        : network_output_portable(own, other, weights, bucket);
+int network_output(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights) {
+  return cpu_has_avx2() ? network_output_avx2(own, other, weights) : network_output_portable(own, other, weights);
 }
 
 }  // namespace tarvok::strong

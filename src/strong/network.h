@@ -18,9 +18,8 @@ extern bool UseNetwork;
 struct NetworkWeights {
   alignas(64) std::array<std::int16_t, NetInputs * NetHidden> first;  // row per input
   alignas(64) std::array<std::int16_t, NetHidden> first_bias;
-  // Per bucket, the side to move's half first.
-  alignas(64) std::array<std::int16_t, NetBuckets * 2 * NetHidden> output;
-  std::array<std::int32_t, NetBuckets> output_bias;
+  alignas(64) std::array<std::int16_t, 2 * NetHidden> output;  // side to move's half first
+  std::int32_t output_bias;
 };
 
 // The embedded network, read once; valid() tells whether its header and size were right.
@@ -37,15 +36,12 @@ struct alignas(32) AccumulatorHalf {
   bool operator==(const AccumulatorHalf&) const = default;
 };
 
-// The score in centipawns for the side to move, from its half and the other's,
-// with the output weights of `bucket` (net_bucket of the number of men).
-int network_output(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights,
-                   int bucket);
+// The score in centipawns for the side to move, from its half and the other's.
+int network_output(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights);
 int network_output_portable(const AccumulatorHalf& own, const AccumulatorHalf& other,
-                            const NetworkWeights& weights, int bucket);
+                            const NetworkWeights& weights);
 // The AVX2 path; the portable one where the processor lacks AVX2.
-int network_output_avx2(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights,
-                        int bucket);
+int network_output_avx2(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights);
 
 bool cpu_has_avx2();
 

@@ -6,9 +6,7 @@
 // of the two sides. The first layer maps them to NetHidden values per side (the
 // accumulator); the output layer takes the side to move's half and then the
 // other side's, each through the squared clipped activation clamp(x, 0, 1)^2,
-// to one score in centipawns. The output layer has NetBuckets sets of weights,
-// one for each range of the number of men on the board (net_bucket), so that
-// the same first layer can be read differently in the opening and the ending.
+// to one score in centipawns.
 //
 // Quantized: first-layer weights and biases times NetQA in int16, output
 // weights times NetQB in int16 (|w| <= 127, so that a clipped value times a
@@ -25,13 +23,6 @@ inline constexpr int NetQA = 255;
 inline constexpr int NetQB = 64;
 inline constexpr int NetScale = 400;  // centipawns per unit of the float output
 inline constexpr int NetOutputWeightLimit = 127;
-inline constexpr int NetBuckets = 8;
-
-// The output weights used with `men` men on the board, Kings included (2..32).
-inline constexpr int net_bucket(int men) {
-  const int bucket = (men - 2) / 4;
-  return bucket < 0 ? 0 : bucket >= NetBuckets ? NetBuckets - 1 : bucket;
-}
 
 // The input of a piece of type `type` (1..6) on square `square64` (a1 = 0 .. h8 = 63),
 // `own` when it belongs to the side whose view this is, that side being Black when `flip`.
@@ -40,7 +31,7 @@ inline constexpr int net_input(bool own, int type, int square64, bool flip) {
 }
 
 // The file the engine embeds: a header, then the weights in this order, little-endian.
-inline constexpr char NetMagic[4] = {'T', 'V', 'N', '2'};
+inline constexpr char NetMagic[4] = {'T', 'V', 'N', '1'};
 struct NetFileHeader {
   char magic[4];
   std::int32_t inputs;
@@ -48,11 +39,10 @@ struct NetFileHeader {
   std::int32_t qa;
   std::int32_t qb;
   std::int32_t scale;
-  std::int32_t buckets;
 };
 // After the header: int16 first[NetInputs][NetHidden], int16 first_bias[NetHidden],
-// int16 output[NetBuckets][2 * NetHidden], int32 output_bias[NetBuckets].
+// int16 output[2 * NetHidden], int32 output_bias.
 inline constexpr long NetFileSize = static_cast<long>(sizeof(NetFileHeader)) + 2L * NetInputs * NetHidden +
-                                    2L * NetHidden + 2L * NetBuckets * 2 * NetHidden + 4L * NetBuckets;
+                                    2L * NetHidden + 2L * 2 * NetHidden + 4;
 
 }  // namespace tarvok::strong

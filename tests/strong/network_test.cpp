@@ -36,18 +36,6 @@ TEST(Network, FilesOfTheWrongSizeOrShapeAreRejected) {
   bytes[0] = NetMagic[0];
   bytes[8] = 1;  // the hidden size
   EXPECT_FALSE(read_network(bytes.data(), size, weights));
-  bytes[8] = tarvok_network_begin[8];
-  bytes[24] = 1;  // the number of output buckets
-  EXPECT_FALSE(read_network(bytes.data(), size, weights));
-}
-
-TEST(Network, OutputBucketsFollowTheNumberOfMen) {
-  const std::pair<int, int> cases[] = {{2, 0}, {5, 0}, {6, 1}, {17, 3}, {29, 6}, {30, 7}, {32, 7}, {40, 7}};
-  for (auto [men, bucket] : cases) EXPECT_EQ(net_bucket(men), bucket) << men;
-  setup("rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1");
-  EXPECT_EQ(men_on_board(), 32);
-  setup("4k3/1P4P1/8/3pP3/8/8/1p4p1/4K3 w - d6 0 1");
-  EXPECT_EQ(men_on_board(), 8);
 }
 
 // Positions where random play soon castles, captures en passant and promotes.
@@ -128,9 +116,8 @@ TEST(Network, OutputPathsAgreeAndTheColoursAreSymmetric) {
       side = OpponentOf[side];
       const Accumulator& a = current_accumulator();
       const int own = side == White ? 0 : 1;
-      const int bucket = net_bucket(men_on_board());
-      const int portable = network_output_portable(a.half[own], a.half[1 - own], network(), bucket);
-      EXPECT_EQ(network_output_avx2(a.half[own], a.half[1 - own], network(), bucket), portable);
+      const int portable = network_output_portable(a.half[own], a.half[1 - own], network());
+      EXPECT_EQ(network_output_avx2(a.half[own], a.half[1 - own], network()), portable);
       EXPECT_EQ(evaluate(side), portable);
       ++positions;
     }
@@ -142,10 +129,8 @@ TEST(Network, OutputPathsAgreeAndTheColoursAreSymmetric) {
     high.values[i] = static_cast<std::int16_t>(i % 2 ? 32767 : 300);
     low.values[i] = static_cast<std::int16_t>(i % 2 ? -32768 : 17);
   }
-  for (int bucket = 0; bucket < NetBuckets; ++bucket) {
-    EXPECT_EQ(network_output_avx2(high, low, network(), bucket), network_output_portable(high, low, network(), bucket));
-    EXPECT_EQ(network_output_avx2(low, high, network(), bucket), network_output_portable(low, high, network(), bucket));
-  }
+  EXPECT_EQ(network_output_avx2(high, low, network()), network_output_portable(high, low, network()));
+  EXPECT_EQ(network_output_avx2(low, high, network()), network_output_portable(low, high, network()));
 }
 
 TEST(Network, TheColourMirrorOfAPositionScoresTheSame) {

@@ -3,7 +3,7 @@
 //
 //   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
 //                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
-//                [--max-positions N] [--mirror] FILE ...
+//                [--max-positions N] [--mirror] [--sample-validation] FILE ...
 //
 // The network is that of src/strong/network_layout.h. Its float output times
 // NetScale is a score in centipawns; the loss is the squared difference between
@@ -12,7 +12,10 @@
 // the threads, whose gradients are summed in a fixed order, so that a run is the
 // same for the same seed, data and thread count. The validation share is held
 // out and its loss printed after every epoch, for the float and the quantized
-// network. With --mirror half the training positions of every epoch are
+// network: the last share of every file, whole games that are not trained on
+// (positions of one game are so alike that a random sample of positions would
+// reward a network that learns the games by heart), or with
+// --sample-validation a random sample of all positions. With --mirror half the training positions of every epoch are
 // reflected from the a-file to the h-file. The learning rate drops by a factor ten every --drop-every epochs;
 // the network written is that of the epoch with the lowest validation loss.
 #include <algorithm>
@@ -53,13 +56,14 @@ struct Options {
   int drop_every = 8;
   long long max_positions = 0;
   bool mirror = false;
+  bool sample_validation = false;
 };
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
                "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
-               " [--max-positions N] [--mirror] FILE ...\n",
+               " [--max-positions N] [--mirror] [--sample-validation] FILE ...\n",
                why);
   return 2;
 }
@@ -73,6 +77,10 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (arg == "--mirror") {
       o.mirror = true;
+      continue;
+    }
+    if (arg == "--sample-validation") {
+      o.sample_validation = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -285,7 +293,11 @@ bool write_network(const std::string& path, const Quantized& q) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::vector<TrainingRecord> load(const Options& o) {
+// The records of every file, in order; those with a result or a piece code out
+// of range are dropped. `held` receives the validation share of each file,
+// taken from its end (whole games, as a file holds one game after another),
+// unless it is null.
+std::vector<TrainingRecord> load(const Options& o, std::vector<TrainingRecord>* held) {
   std::vector<TrainingRecord> records;
   for (const auto& path : o.data) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -293,18 +305,24 @@ std::vector<TrainingRecord> load(const Options& o) {
       std::fprintf(stderr, "tarvok-train: cannot read %s\n", path.c_str());
       std::exit(1);
     }
+    std::vector<TrainingRecord> file;
     TrainingRecord buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, sizeof(TrainingRecord), 4096, f)) > 0;)
-      records.insert(records.end(), buffer, buffer + n);
+      file.insert(file.end(), buffer, buffer + n);
     std::fclose(f);
+    std::erase_if(file, [](const TrainingRecord& r) {
+      if (r.result > 2) return true;
+      for (int sq = 0; sq < 64; ++sq)
+        if (((r.board[sq / 2] >> (sq % 2 * 4)) & 15) > 12) return true;
+      return false;
+    });
+    auto split = file.end();
+    if (held != nullptr) {
+      split = file.end() - static_cast<std::ptrdiff_t>(static_cast<double>(file.size()) * o.validation);
+      held->insert(held->end(), split, file.end());
+    }
+    records.insert(records.end(), file.begin(), split);
   }
-  // Records with a result or a piece code out of range are dropped.
-  std::erase_if(records, [](const TrainingRecord& r) {
-    if (r.result > 2) return true;
-    for (int sq = 0; sq < 64; ++sq)
-      if (((r.board[sq / 2] >> (sq % 2 * 4)) & 15) > 12) return true;
-    return false;
-  });
   return records;
 }
 
@@ -314,11 +332,28 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage("bad arguments");
   std::mt19937_64 rng(o.seed);
-  std::vector<TrainingRecord> records = load(o);
-  std::shuffle(records.begin(), records.end(), rng);
-  if (o.max_positions > 0 && static_cast<long long>(records.size()) > o.max_positions)
-    records.resize(static_cast<std::size_t>(o.max_positions));
-  const std::size_t held = static_cast<std::size_t>(static_cast<double>(records.size()) * o.validation);
+  std::vector<TrainingRecord> records;
+  std::size_t held = 0;
+  if (o.sample_validation) {
+    // The validation share drawn at random from all the positions.
+    records = load(o, nullptr);
+    std::shuffle(records.begin(), records.end(), rng);
+    if (o.max_positions > 0 && static_cast<long long>(records.size()) > o.max_positions)
+      records.resize(static_cast<std::size_t>(o.max_positions));
+    held = static_cast<std::size_t>(static_cast<double>(records.size()) * o.validation);
+  } else {
+    // Positions of one game are alike, so the games held out are not trained on at all.
+    std::vector<TrainingRecord> validation;
+    records = load(o, &validation);
+    std::shuffle(records.begin(), records.end(), rng);
+    if (o.max_positions > 0 && static_cast<long long>(records.size() + validation.size()) > o.max_positions) {
+      const double keep = static_cast<double>(o.max_positions) / static_cast<double>(records.size() + validation.size());
+      records.resize(static_cast<std::size_t>(static_cast<double>(records.size()) * keep));
+      validation.resize(static_cast<std::size_t>(static_cast<double>(validation.size()) * keep));
+    }
+    held = validation.size();
+    records.insert(records.end(), validation.begin(), validation.end());
+  }
   const std::size_t train_size = records.size() - held;
   if (train_size < static_cast<std::size_t>(o.batch) || held == 0) return usage("too few positions");
   std::fprintf(stderr, "%zu positions: %zu for training, %zu held out\n", records.size(), train_size, held);

@@ -15,9 +15,12 @@
 // network: the last share of every file, whole games that are not trained on
 // (positions of one game are so alike that a random sample of positions would
 // reward a network that learns the games by heart), or with
-// --sample-validation a random sample of all positions. With --mirror half the training positions of every epoch are
-// reflected from the a-file to the h-file. The learning rate drops by a factor ten every --drop-every epochs;
-// the network written is that of the epoch with the lowest validation loss.
+// --sample-validation a random sample of all positions. The network written is
+// that of the last epoch: the epoch whose held-out games score best is an early
+// one, whose network plays far worse than the fully trained one. With
+// --sample-validation it is that of the epoch with the lowest validation loss,
+// as the first two networks were chosen. With --mirror half the training positions of every epoch are
+// reflected from the a-file to the h-file. The learning rate drops by a factor ten every --drop-every epochs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -384,7 +387,8 @@ int main(int argc, char** argv) {
     return sum / static_cast<double>(held);
   };
 
-  // The network of the epoch with the lowest validation loss is the one written.
+  // The network written is the last epoch's, or with --sample-validation that of
+  // the epoch with the lowest validation loss.
   double best_loss = validate();
   Network best = net;
   int best_epoch = 0;
@@ -430,7 +434,7 @@ int main(int argc, char** argv) {
     const double loss = validate();
     std::fprintf(stderr, "epoch %d: training loss %.6f, validation loss %.6f, rate %g, %.0f s\n", epoch,
                  train_loss / static_cast<double>(used), loss, rate, seconds);
-    if (loss < best_loss) {
+    if (!o.sample_validation || loss < best_loss) {
       best_loss = loss;
       best = net;
       best_epoch = epoch;

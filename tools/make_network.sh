@@ -6,7 +6,7 @@
 #
 #   tools/make_network.sh [--work DIR] [--jobs N] [--minutes M] [--nodes N]
 #                         [--eval hand|network] [--epochs N] [--threads N] [--seed S]
-#                         [--no-install]
+#                         [--validation F] [--sample-validation] [--no-install]
 #
 #   --work DIR    data and networks go here (default /tmp/tarvok-network)
 #   --jobs N      generator processes, one per core (default 8)
@@ -18,6 +18,9 @@
 #   --threads N   training threads (default 4, as for the embedded network: the
 #                 same seed, data and thread count give the same network)
 #   --seed S      the generators' seeds are S .. S+N-1, the trainer's is S
+#   --validation F         the share of every file held out (default 0.02)
+#   --sample-validation    hold out a random share of the positions and keep the
+#                          epoch that scores them best, as the first two networks
 #   --no-install  leave src/strong/network.tvn as it is
 set -euo pipefail
 
@@ -31,6 +34,8 @@ epochs=24
 threads=4
 seed=1
 install=1
+validation=0.02
+sample=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --work) work="$2"; shift 2 ;;
@@ -41,6 +46,8 @@ while [ $# -gt 0 ]; do
     --epochs) epochs="$2"; shift 2 ;;
     --threads) threads="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
+    --validation) validation="$2"; shift 2 ;;
+    --sample-validation) sample=(--sample-validation); shift ;;
     --no-install) install=0; shift ;;
     *) echo "make_network: unknown option $1" >&2; exit 2 ;;
   esac
@@ -62,7 +69,7 @@ for p in "${pids[@]}"; do wait "$p"; done
 for i in $(seq 0 $((jobs - 1))); do tail -n 1 "$work/datagen_$((seed + i)).log"; done
 
 "$root/build/release/tarvok-train" --out "$work/network.tvn" --epochs "$epochs" --drop-every 10 \
-  --threads "$threads" --seed "$seed" "$work"/data_*.bin 2>&1 | tee "$work/train.log"
+  --threads "$threads" --seed "$seed" --validation "$validation" "${sample[@]}" "$work"/data_*.bin 2>&1 | tee "$work/train.log"
 if [ "$install" = 1 ]; then
   cp "$work/network.tvn" "$root/src/strong/network.tvn"
   echo "make_network: installed $root/src/strong/network.tvn; rebuild, then re-record tests/strong/pinned_results_test.cpp"

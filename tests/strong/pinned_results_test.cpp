@@ -24,14 +24,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "d2d4", 13, 7321},
-    {"opening", "d4e5", 63, 4640},
-    {"middle1", "d4c4", 135, 9422},
-    {"middle2", "e4e5", 52, 13209},
-    {"middle3", "c1a2", 62, 6602},
-    {"endgame1", "e2c1", -2, 7668},
-    {"endgame2", "e1d3", 346, 1905},
-    {"mating", "d2d3", 1317, 3195},
+    {"start", "f2f4", 17, 3866},
+    {"opening", "d4e5", 59, 2910},
+    {"middle1", "g2g3", 150, 7632},
+    {"middle2", "f2f3", 51, 6615},
+    {"middle3", "c3c4", 57, 4148},
+    {"endgame1", "g1f1", 66, 6386},
+    {"endgame2", "h2h4", 570, 2236},
+    {"mating", "d2e3", 1071, 2429},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

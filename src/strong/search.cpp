@@ -69,6 +69,9 @@ void count_node() {
       Control.next_report_ms = now + ProgressInterval;
       report_progress(Control.root_depth, Control.seldepth, now - Control.start_ms,
                       Control.nodes + SearchThreads.helper_nodes(), table_fill_permille());
+      // The root move it is on too, which a long first move would otherwise never show.
+      if (search_progress.current.type != 0)
+        report_current_move(search_progress.depth, search_progress.current, search_progress.moves_searched + 1);
     }
   }
   const bool soft_limit = Control.limited && !(Control.keep_first_iteration && Control.root_depth <= 1);

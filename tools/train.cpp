@@ -19,8 +19,9 @@
 // that of the last epoch: the epoch whose held-out games score best is an early
 // one, whose network plays far worse than the fully trained one. With
 // --sample-validation it is that of the epoch with the lowest validation loss,
-// as the first two networks were chosen. With --mirror half the training positions of every epoch are
-// reflected from the a-file to the h-file. The learning rate drops by a factor ten every --drop-every epochs.
+// as the first two networks were chosen. With --mirror half the training
+// positions of every epoch are reflected from the a-file to the h-file. The
+// learning rate drops by a factor ten every --drop-every epochs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

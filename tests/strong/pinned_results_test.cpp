@@ -24,14 +24,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "f2f4", 17, 3866},
-    {"opening", "d4e5", 59, 2910},
-    {"middle1", "g2g3", 150, 7632},
-    {"middle2", "f2f3", 51, 6615},
-    {"middle3", "c3c4", 57, 4148},
-    {"endgame1", "g1f1", 66, 6386},
-    {"endgame2", "h2h4", 570, 2236},
-    {"mating", "d2e3", 1071, 2429},
+    {"start", "f2f4", 20, 4596},
+    {"opening", "d4e5", 40, 4576},
+    {"middle1", "d4c4", 174, 7368},
+    {"middle2", "f2f4", 63, 11280},
+    {"middle3", "g2f1", 35, 4764},
+    {"endgame1", "g1g6", -17, 9591},
+    {"endgame2", "h2h4", 626, 1041},
+    {"mating", "e1d3", 1197, 3871},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

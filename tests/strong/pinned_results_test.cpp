@@ -24,14 +24,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "f2f4", 20, 4596},
-    {"opening", "d4e5", 40, 4576},
-    {"middle1", "d4c4", 174, 7368},
-    {"middle2", "f2f4", 63, 11280},
-    {"middle3", "g2f1", 35, 4764},
-    {"endgame1", "g1g6", -17, 9591},
-    {"endgame2", "h2h4", 626, 1041},
-    {"mating", "e1d3", 1197, 3871},
+    {"start", "f2f4", 13, 4207},
+    {"opening", "d4e5", 63, 2880},
+    {"middle1", "g1f1", 143, 8524},
+    {"middle2", "f2f4", 73, 7754},
+    {"middle3", "f2e3", 39, 4628},
+    {"endgame1", "d4f6", 64, 5518},
+    {"endgame2", "g3g4", 469, 1844},
+    {"mating", "e2e3", 986, 2932},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

@@ -10,11 +10,16 @@ last planned pair and a so that a_end = r_end * c_end^2. Several pairs run at
 once (--concurrency), each from the theta of its start, as fishtest does.
 
 The engine is a tuning build (cmake -DTARVOK_TUNE=ON), which takes the
-parameters as engine options of the same names:
+parameters as engine options of the same names. The parameters are the
+engine's own: after its options it names each one in an `info string tunable
+NAME step STEP` line (STEP is the perturbation at the last planned pair), and
+the option's default and range are the start and the bounds. --list shows
+them and stops:
 
   cmake -S . -B build/tune -DCMAKE_BUILD_TYPE=Release -DTARVOK_TUNE=ON \\
         -DTARVOK_TESTS=OFF -DTARVOK_BENCH=OFF
   cmake --build build/tune --target tarvok -j4
+  tools/spsa.py --engine build/tune/tarvok --list
   tools/spsa.py --engine build/tune/tarvok --pairs 1000 --until 23:30 \\
         --concurrency 5 --out build/spsa
 
@@ -35,22 +40,6 @@ import sys
 import tempfile
 import threading
 
-# The tuned parameters and their perturbations at the last planned pair. The
-# starting values and ranges are the engine's: its UCI options of these names.
-PARAMETERS = [
-    ("ReverseFutilityMargin", 12),
-    ("ProbCutMargin", 25),
-    ("FutilityBase", 20),
-    ("FutilityPerDepth", 15),
-    ("SeeQuietMargin", 5),
-    ("SeeCaptureMargin", 15),
-    ("SingularMargin", 3),
-    ("ReductionBase", 15),
-    ("ReductionDivisor", 20),
-    ("ReductionHistoryDivisor", 1500),
-    ("HistoryBonusPerDepth", 25),
-    ("AspirationDelta", 4),
-]
 ALPHA = 0.602
 GAMMA = 0.101
 FAULTS = ("time forfeit", "illegal move", "abandoned", "stalled connection", "unterminated")
@@ -72,20 +61,21 @@ def parse_args():
     parser.add_argument("--out", default=os.path.join(root, "build", "spsa"))
     parser.add_argument("--resume", help="a spsa.log to go on from")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--list", action="store_true", help="show the engine's parameters and stop")
     args = parser.parse_args()
     if args.pairs < 1 or args.concurrency < 1:
         parser.error("--pairs and --concurrency are at least 1")
     if not os.access(args.engine, os.X_OK):
         parser.error(f"{args.engine} is not an executable")
-    if not os.path.isfile(args.openings):
+    if not args.list and not os.path.isfile(args.openings):
         parser.error(f"no openings file {args.openings}")
     if args.until and not re.fullmatch(r"\d{1,2}:\d{2}", args.until):
         parser.error("--until is HH:MM (UTC)")
     return args
 
 
-def engine_spins(engine):
-    """The engine's spin options: name -> (default, min, max)."""
+def engine_parameters(engine):
+    """The engine's tunable parameters in its order: (name, default, min, max, step)."""
     try:
         output = subprocess.run([engine], input="uci\nquit\n", capture_output=True, text=True, timeout=30).stdout
     except (OSError, subprocess.TimeoutExpired) as error:
@@ -93,7 +83,15 @@ def engine_spins(engine):
     spins = {}
     for match in re.finditer(r"^option name (\S+) type spin default (-?\d+) min (-?\d+) max (-?\d+)$", output, re.M):
         spins[match.group(1)] = tuple(int(v) for v in match.groups()[1:])
-    return spins
+    parameters = []
+    for match in re.finditer(r"^info string tunable (\S+) step (\d+)$", output, re.M):
+        name, step = match.group(1), int(match.group(2))
+        if name not in spins:
+            sys.exit(f"spsa: {engine} names {name} as tunable but has no spin option of that name")
+        parameters.append((name, *spins[name], step))
+    if not parameters:
+        sys.exit(f"spsa: {engine} names no tunable parameters (is it a tuning build?)")
+    return parameters
 
 
 def stop_time(until):
@@ -108,21 +106,17 @@ def stop_time(until):
 
 
 class Tuner:
-    def __init__(self, args):
+    def __init__(self, args, parameters):
         self.args = args
-        self.names = [p[0] for p in PARAMETERS]
-        spins = engine_spins(args.engine)
-        missing = [name for name in self.names if name not in spins]
-        if missing:
-            sys.exit(f"spsa: {args.engine} has no option {', '.join(missing)} (is it a tuning build?)")
-        self.start = [spins[name][0] for name in self.names]
+        self.names = [p[0] for p in parameters]
+        self.start = [p[1] for p in parameters]
         self.theta = [float(v) for v in self.start]
-        self.low = [spins[name][1] for name in self.names]
-        self.high = [spins[name][2] for name in self.names]
+        self.low = [p[2] for p in parameters]
+        self.high = [p[3] for p in parameters]
         n = args.pairs
         self.big_a = 0.1 * n
-        self.c = [p[1] * n ** GAMMA for p in PARAMETERS]
-        self.a = [args.r_end * p[1] ** 2 * (self.big_a + n) ** ALPHA for p in PARAMETERS]
+        self.c = [p[4] * n ** GAMMA for p in parameters]
+        self.a = [args.r_end * p[4] ** 2 * (self.big_a + n) ** ALPHA for p in parameters]
         self.started = 0  # pairs handed out
         self.done = 0
         self.score = [0, 0, 0]  # plus side's wins, draws, losses
@@ -240,7 +234,12 @@ class Tuner:
 
 def main():
     args = parse_args()
-    tuner = Tuner(args)
+    parameters = engine_parameters(args.engine)
+    if args.list:
+        for name, default, low, high, step in parameters:
+            print(f"{name}: {default} in [{low}, {high}], step {step}")
+        return 0
+    tuner = Tuner(args, parameters)
     stop = stop_time(args.until)
     print(f"spsa: {len(tuner.names)} parameters, {args.pairs} pairs planned at tc {args.tc}, "
           f"concurrency {args.concurrency}, r_end {args.r_end}" + (f", until {args.until} UTC" if stop else ""),

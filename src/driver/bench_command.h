@@ -8,10 +8,11 @@ namespace tarvok {
 // The depth to which each position is searched.
 inline constexpr int BenchCommandDepth = 10;
 
-// Searches every benchmark position to BenchCommandDepth from empty tables, one
-// line per position, then "Nodes searched: N" and "Nodes/second: N". The
-// position, the style and the limits of the session are as before afterwards;
-// the strong style's table is emptied.
+// Searches every benchmark position to BenchCommandDepth with a strong engine
+// of its own, from an empty table and ordering memory for each, one line per
+// position, then "Nodes searched: N" and "Nodes/second: N" (the nodes over
+// the time spent searching, the emptying of the tables left out). The session
+// and its engine are untouched.
 void run_bench();
 
 // True when the command line is `tarvok bench` (the first argument).

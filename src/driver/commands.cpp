@@ -15,6 +15,7 @@
 #include "control/style.h"
 #include "driver/bench_command.h"
 #include "driver/engine_options.h"
+#include "driver/strong_play.h"
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
 #include "driver/search_input.h"
@@ -247,8 +248,8 @@ void read_command(int side, bool until_drained) {
       game_over = 0;
       interface_clock.depth_limit = 0;  // a new game drops the depth limit of sd
       build_new_game();
-      game_start_ply = GameState.ply;
       side_to_move = White;
+      mark_game_start(White);
       side = White;
       regenerate(list, White);
     } else if (command == "protover") {
@@ -366,7 +367,7 @@ void read_command(int side, bool until_drained) {
       start_set_up_game();
       side_to_move = result.side_to_move;
       game_over = 0;
-      game_start_ply = GameState.ply;
+      mark_game_start(side_to_move);
       return_sentinel(SentinelPosition);
       return;
     } else if (command == "remove") {

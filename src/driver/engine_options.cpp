@@ -8,8 +8,7 @@
 #include "control/settings.h"
 #include "control/style.h"
 #include "strong/network.h"
-#include "strong/root_search.h"
-#include "strong/search.h"
+#include "driver/strong_play.h"
 #include "strong/search_params.h"
 #include "strong/strength.h"
 #include "strong/table.h"
@@ -34,39 +33,35 @@ std::string capitalised(std::string text) {
 
 #ifdef TARVOK_TUNE
 // A tuning build's search parameters, one spin each under the parameter's name.
-void add_tunable(std::vector<EngineOption>& options, const char* name, int& value, int min, int max) {
+void add_tunable(std::vector<EngineOption>& options, const char* name, int& value, int min, int max, int step) {
   options.push_back({name, OptionType::Spin, min, max, {}, false, [&value] { return std::to_string(value); },
                      [&value](const std::string& text) {
                        value = std::stoi(text);
                        return std::string();
-                     }});
+                     },
+                     step});
 }
 
-// A reduction factor, set in hundredths; the reductions are computed again from it.
-void add_tunable_hundredths(std::vector<EngineOption>& options, const char* name, double& value, int min, int max) {
+// A reduction factor, set in hundredths; every search computes its reductions from it.
+void add_tunable_hundredths(std::vector<EngineOption>& options, const char* name, double& value, int min, int max,
+                            int step) {
   options.push_back({name, OptionType::Spin, min, max, {}, false,
                      [&value] { return std::to_string(std::lround(value * 100)); },
                      [&value](const std::string& text) {
                        value = std::stoi(text) / 100.0;
-                       strong::refill_reductions();
                        return std::string();
-                     }});
+                     },
+                     step});
 }
 
 void add_tunables(std::vector<EngineOption>& options) {
-  namespace p = strong::params;
-  add_tunable(options, "ReverseFutilityMargin", p::ReverseFutilityMargin, 20, 300);
-  add_tunable(options, "ProbCutMargin", p::ProbCutMargin, 50, 500);
-  add_tunable(options, "FutilityBase", p::FutilityBase, 0, 400);
-  add_tunable(options, "FutilityPerDepth", p::FutilityPerDepth, 20, 400);
-  add_tunable(options, "SeeQuietMargin", p::SeeQuietMargin, 0, 200);
-  add_tunable(options, "SeeCaptureMargin", p::SeeCaptureMargin, 0, 400);
-  add_tunable(options, "SingularMargin", p::SingularMargin, 1, 64);
-  add_tunable_hundredths(options, "ReductionBase", p::ReductionBase, -100, 300);
-  add_tunable_hundredths(options, "ReductionDivisor", p::ReductionDivisor, 100, 500);
-  add_tunable(options, "ReductionHistoryDivisor", p::ReductionHistoryDivisor, 1000, 50000);
-  add_tunable(options, "HistoryBonusPerDepth", p::HistoryBonusPerDepth, 20, 800);
-  add_tunable(options, "AspirationDelta", p::AspirationDelta, 5, 200);
+#define TARVOK_ADD_WHOLE(name, value, min, max, step) \
+  add_tunable(options, #name, strong::params::name, min, max, step);
+#define TARVOK_ADD_HUNDREDTHS(name, value, min, max, step) \
+  add_tunable_hundredths(options, #name, strong::params::name, min, max, step);
+  TARVOK_TUNABLE_PARAMS(TARVOK_ADD_WHOLE, TARVOK_ADD_HUNDREDTHS)
+#undef TARVOK_ADD_WHOLE
+#undef TARVOK_ADD_HUNDREDTHS
 }
 #endif
 
@@ -83,30 +78,30 @@ std::vector<EngineOption> make_options() {
   // The strong style's evaluation: the embedded network, or the hand-written
   // terms that it replaced, kept for comparison. Read when a search starts.
   options.push_back({"Evaluation", OptionType::Combo, 0, 0, {"network", "hand"}, false,
-                     [] { return std::string(strong::UseNetwork ? "network" : "hand"); },
+                     [] { return std::string(strong_engine().options.use_network ? "network" : "hand"); },
                      [](const std::string& value) {
                        if (value == "network" && !strong::network_valid())
                          return std::string("the embedded network is not valid; the evaluation stays hand");
-                       strong::UseNetwork = value == "network";
+                       strong_engine().options.use_network = value == "network";
                        return std::string();
                      }});
   // The classic style always searches on one thread.
   options.push_back({"Threads", OptionType::Spin, 1, strong::MaxSearchThreads, {}, false,
-                     [] { return std::to_string(strong::SearchThreads.threads()); },
+                     [] { return std::to_string(strong_engine().threads()); },
                      [](const std::string& value) {
-                       strong::SearchThreads.set_threads(std::stoi(value));
+                       strong_engine().set_threads(std::stoi(value));
                        return std::string();
                      }});
   options.push_back({"Hash", OptionType::Spin, 1, strong::MaxTableMb, {}, false,
-                     [] { return std::to_string(strong::table_megabytes()); },
+                     [] { return std::to_string(strong_engine().table().megabytes()); },
                      [](const std::string& value) {
                        std::string error;
-                       strong::resize_table(std::stoi(value), error);
+                       strong_engine().table().resize(std::stoi(value), error);
                        return error;
                      }});
   options.push_back({"Clear Hash", OptionType::Button, 0, 0, {}, false, [] { return std::string(); },
                      [](const std::string&) {
-                       strong::clear_table(strong::SearchThreads.threads());
+                       strong_engine().table().clear(strong_engine().threads());
                        return std::string();
                      }});
   // xboard turns pondering on and off with hard and easy.
@@ -117,27 +112,27 @@ std::vector<EngineOption> make_options() {
                        return std::string();
                      }});
   options.push_back({"MultiPV", OptionType::Spin, 1, strong::MaxMultiPv, {}, false,
-                     [] { return std::to_string(strong::MultiPv); },
+                     [] { return std::to_string(strong_engine().options.multipv); },
                      [](const std::string& value) {
-                       strong::MultiPv = std::stoi(value);
+                       strong_engine().options.multipv = std::stoi(value);
                        return std::string();
                      }});
   options.push_back({"Skill Level", OptionType::Spin, 0, strong::MaxSkillLevel, {}, false,
-                     [] { return std::to_string(strong::SkillLevel); },
+                     [] { return std::to_string(strong_engine().options.strength.skill_level); },
                      [](const std::string& value) {
-                       strong::SkillLevel = std::stoi(value);
+                       strong_engine().options.strength.skill_level = std::stoi(value);
                        return std::string();
                      }});
   options.push_back({"UCI_LimitStrength", OptionType::Check, 0, 0, {}, false,
-                     [] { return std::string(strong::LimitStrength ? "true" : "false"); },
+                     [] { return std::string(strong_engine().options.strength.limit_strength ? "true" : "false"); },
                      [](const std::string& value) {
-                       strong::LimitStrength = value == "true";
+                       strong_engine().options.strength.limit_strength = value == "true";
                        return std::string();
                      }});
   options.push_back({"UCI_Elo", OptionType::Spin, strong::min_limit_elo(), strong::max_limit_elo(), {}, false,
-                     [] { return std::to_string(strong::LimitElo); },
+                     [] { return std::to_string(strong_engine().options.strength.limit_elo); },
                      [](const std::string& value) {
-                       strong::LimitElo = std::stoi(value);
+                       strong_engine().options.strength.limit_elo = std::stoi(value);
                        return std::string();
                      }});
 #ifdef TARVOK_TUNE
@@ -217,6 +212,8 @@ void print_uci_options() {
     }
     std::printf("%s\n", line.c_str());
   }
+  for (const EngineOption& option : engine_options())
+    if (option.tuning_step > 0) std::printf("info string tunable %s step %d\n", option.name.c_str(), option.tuning_step);
 }
 
 void print_xboard_options() {
@@ -256,9 +253,9 @@ std::string set_engine_option(std::string_view name, std::string_view value) {
 }
 
 void reset_engine_options() {
-  strong::SearchThreads.set_threads(1);
+  strong_engine().set_threads(1);
   std::string error;
-  if (strong::table_megabytes() != strong::DefaultTableMb) strong::resize_table(strong::DefaultTableMb, error);
+  if (strong_engine().table().megabytes() != strong::DefaultTableMb) strong_engine().table().resize(strong::DefaultTableMb, error);
 }
 
 }  // namespace tarvok

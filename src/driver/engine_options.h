@@ -23,11 +23,15 @@ struct EngineOption {
   // Takes a value already checked against the type and range; returns an error
   // text, or an empty one when the value was taken.
   std::function<std::string(const std::string& value)> apply;
+  // A tuning build's search parameter: the SPSA perturbation at the end of a run,
+  // in the option's units, announced after the options (see print_uci_options).
+  int tuning_step = 0;
 };
 
 const std::vector<EngineOption>& engine_options();
 
-// "option name NAME type ..." for every option.
+// "option name NAME type ..." for every option, then, in a tuning build,
+// "info string tunable NAME step STEP" for each search parameter, in tuning order.
 void print_uci_options();
 
 // feature option="NAME -TYPE ..." for every option xboard has.

@@ -30,7 +30,7 @@
 #include "position/random.h"
 #include "search/root_search.h"
 #include "strong/network.h"
-#include "strong/root_search.h"
+#include "driver/strong_play.h"
 
 namespace tarvok {
 
@@ -46,8 +46,8 @@ namespace {
 void read_long_option(const char* arg) {
   const std::string text = arg;
   if (text.rfind("--eval", 0) == 0) {
-    if (text == "--eval=network" && strong::network_valid()) strong::UseNetwork = true;
-    else if (text == "--eval=hand") strong::UseNetwork = false;
+    if (text == "--eval=network" && strong::network_valid()) strong_engine().options.use_network = true;
+    else if (text == "--eval=hand") strong_engine().options.use_network = false;
     else std::printf("Error (unknown option): %s (the strong evaluation is --eval=network or --eval=hand)\n", arg);
     return;
   }
@@ -108,8 +108,8 @@ void start_up(int argc, char** argv) {
   play_style = Style::Classic;
   read_options(argc, argv);
   build_new_game();
-  game_start_ply = GameState.ply;
   side_to_move = White;
+  mark_game_start(White);
 }
 
 void reset_engine(unsigned int seed) {
@@ -417,8 +417,8 @@ void play_turn() {
   }
   // The engine's move is in chosen_move: it may ponder on the reply it expects.
   if (side_to_move == computer_side && !read_after_stop && chosen_move.from >= 0 && !analysis_mode) {
-    reply_expected = play_style == Style::Strong && strong::LastSearch.has_ponder;
-    expected_reply = strong::LastSearch.ponder;
+    reply_expected = play_style == Style::Strong && last_strong_search.has_ponder;
+    expected_reply = last_strong_search.ponder;
   }
 
   if (chosen_move.type == 0 && chosen_move.from == 0 && chosen_move.to == 0) quit_engine();  // end of input

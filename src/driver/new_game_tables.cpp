@@ -5,7 +5,7 @@
 #include "position/attack.h"
 #include "position/new_game.h"
 #include "search/transposition.h"
-#include "strong/root_search.h"
+#include "driver/strong_play.h"
 
 namespace tarvok {
 

@@ -27,7 +27,7 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "search/search.h"
-#include "strong/root_search.h"
+#include "driver/strong_play.h"
 
 namespace tarvok {
 
@@ -78,7 +78,7 @@ Millis last_bestmove_ms = -1;
 void start_game_from_startpos() {
   build_new_game();
   side_to_move = White;
-  game_start_ply = GameState.ply;
+  mark_game_start(White);
   game_over = 0;
   game_base = "startpos";
   game_moves.clear();
@@ -204,7 +204,7 @@ void position_command(Words& words) {
     }
     start_set_up_game();
     side_to_move = loaded.side_to_move;
-    game_start_ply = GameState.ply;
+    mark_game_start(side_to_move);
     game_over = 0;
     game_base = base;
     game_moves.clear();
@@ -435,7 +435,7 @@ void write_bestmove(int status) {
     uci_move_text(chosen_move, text);
     std::printf("bestmove %s", text);
     // The strong style names the reply it expects, when that is legal after the move.
-    const strong::SearchSummary& last = strong::LastSearch;
+    const StrongSummary& last = last_strong_search;
     const Move line[2] = {chosen_move, last.ponder};
     if (play_style == Style::Strong && last.has_ponder && legal_moves_in_line(line) == 2) {
       uci_move_text(last.ponder, text);

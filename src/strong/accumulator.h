@@ -1,13 +1,14 @@
-// The network's first layer, kept for both sides' views of the global position
-// and updated from each move record as the strong search makes and unmakes
-// moves: one stack per search thread, an entry per ply, each entry brought up
-// to date only when an evaluation needs it.
+// The network's first layer, kept for both sides' views of a search worker's
+// position: a stack with an entry per ply, each pushed with the record of
+// what its move changed on the board and brought up to date only when an
+// evaluation needs it.
 #pragma once
 
 #include <array>
 
-#include "control/move.h"
+#include "strong/board/position.h"
 #include "strong/network.h"
+#include "strong/score.h"
 
 namespace tarvok::strong {
 
@@ -18,19 +19,36 @@ struct Accumulator {
 };
 
 // The first layer computed from the whole board.
-Accumulator full_accumulator(const NetworkWeights& weights);
+Accumulator full_accumulator(const Position& pos, const NetworkWeights& weights);
 
-// This thread's stack starts afresh from the global position: at the start of every search.
-void refresh_accumulator();
+class AccumulatorStack {
+ public:
+  // The stack starts afresh at the position a search starts from.
+  void reset();
+  // A move was made: `changed` tells what it changed.
+  void push(const ChangedPieces& changed);
+  // A passed move: the board is as it was.
+  void push_unchanged();
+  void pop();
+  // The network's score of `pos` (the position the pushes led to) for its side to move.
+  int evaluate(const Position& pos, const NetworkWeights& weights);
+  // The top, brought up to date.
+  const Accumulator& current(const Position& pos, const NetworkWeights& weights);
 
-// make_move with the network's update pushed (when the network evaluates), and its reverse.
-void play_move(int side, const Move& move);
-void take_back_move(int side, const Move& move);
+ private:
+  struct Entry {
+    Accumulator accumulator;
+    ChangedPieces changed;  // from the entry below to this one
+    bool computed = false;
+  };
+  // The root and every ply the search reaches, quiescence included, with room to spare.
+  static constexpr int StackSize = MaxPly + 8;
 
-// The top of this thread's stack, brought up to date.
-const Accumulator& current_accumulator();
-
-// The network's score of the global position for `side` to move, from the top of the stack.
-int network_evaluate(int side);
+  std::array<Entry, StackSize> entries_;
+  int top_ = 0;
+  // Plies played past the end of the stack; their evaluations refresh from the board.
+  int beyond_ = 0;
+  Accumulator scratch_;
+};
 
 }  // namespace tarvok::strong

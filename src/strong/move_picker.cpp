@@ -2,146 +2,135 @@
 
 #include <utility>
 
-#include "strong/histories.h"
-#include "strong/see.h"
+#include "strong/board/movegen.h"
 
 namespace tarvok::strong {
 
 namespace {
+
 // Most valuable victim first; among equal victims the capture history, then the cheaper
 // attacker. The history's sixteenth stays below the gap between two victims.
-int capture_order(int side, const Move& m) {
-  int score = SeeValue[m.captured_type] * 16 - m.type + capture_score(side, m) / 16;
-  if (m.special >= Mann) score += SeeValue[m.special] * 16;
+int capture_order(const Position& pos, const Histories& histories, Move m) {
+  const int mover = pos.moved_type(m);
+  const int victim = pos.captured_type(m);
+  int score = SeeValue[static_cast<std::size_t>(victim)] * 16 - mover +
+              histories.capture_score(pos.side_to_move(), mover, m, victim) / 16;
+  if (m.kind() == Move::Promotion) score += SeeValue[static_cast<std::size_t>(m.promotion())] * 16;
   return score;
 }
+
+// A capture that cannot lose material: the victim is worth at least the
+// capturing piece, or the exchange comes out even or better.
+bool capture_holds(const Position& pos, Move m) {
+  if (m.kind() != Move::Promotion &&
+      SeeValue[static_cast<std::size_t>(pos.captured_type(m))] >= SeeValue[static_cast<std::size_t>(pos.moved_type(m))])
+    return true;
+  return pos.see_ge(m, 0);
+}
+
 }  // namespace
 
-MovePicker::MovePicker(int side, MoveList& list, PackedMove table_move, const KillerPair& killers, int ply)
-    : side_(side),
-      list_(list),
-      table_move_(table_move),
-      killers_(killers),
-      counter_(counter_move(ply)),
+MovePicker::MovePicker(const Position& pos, const Histories& histories, Move table_move, int ply)
+    : pos_(pos),
+      histories_(histories),
+      table_move_(table_move && pos.pseudo_legal(table_move) ? table_move : NoMove),
+      killers_(histories.killers(ply)),
+      counter_(histories.counter_move(ply)),
       ply_(ply),
       quiescence_(false),
-      stage_(Stage::TableMove),
-      count_(list.last + 1) {}
+      stage_(Stage::TableMove) {}
 
-MovePicker::MovePicker(int side, MoveList& list)
-    : side_(side),
-      list_(list),
-      table_move_(NoPackedMove),
-      killers_{},
-      counter_(NoPackedMove),
+MovePicker::MovePicker(const Position& pos, const Histories& histories)
+    : pos_(pos),
+      histories_(histories),
+      table_move_(NoMove),
+      counter_(NoMove),
       ply_(0),
       quiescence_(true),
-      stage_(Stage::ScoreCaptures),
-      count_(list.last + 1) {}
+      stage_(Stage::GenerateCaptures) {}
 
-bool MovePicker::take(PackedMove packed, int first) {
-  if (packed == NoPackedMove) return false;
-  for (int i = first; i < count_; ++i) {
-    if (same_move(packed, list_.moves[i])) {
-      picked_ = list_.moves[i];
-      list_.moves[i] = list_.moves[count_ - 1];
-      scores_[i] = scores_[count_ - 1];
-      --count_;
-      return true;
-    }
-  }
-  return false;
+Move MovePicker::pick_best(int end) {
+  int best = cursor_;
+  for (int i = cursor_ + 1; i < end; ++i)
+    if (list_.moves[static_cast<std::size_t>(i)].score > list_.moves[static_cast<std::size_t>(best)].score) best = i;
+  std::swap(list_.moves[static_cast<std::size_t>(best)], list_.moves[static_cast<std::size_t>(cursor_)]);
+  return list_.moves[static_cast<std::size_t>(cursor_++)].move;
 }
 
-int MovePicker::select_best(int first, int end) {
-  int best = first;
-  for (int i = first + 1; i < end; ++i) {
-    if (scores_[i] > scores_[best]) best = i;
-  }
-  if (best != first) {
-    std::swap(list_.moves[best], list_.moves[first]);
-    std::swap(scores_[best], scores_[first]);
-  }
-  return first;
-}
-
-const Move* MovePicker::next_move() {
+Move MovePicker::next_move() {
   switch (stage_) {
     case Stage::TableMove:
-      stage_ = Stage::ScoreCaptures;
-      if (take(table_move_, 0)) return &picked_;
+      stage_ = Stage::GenerateCaptures;
+      if (table_move_) return table_move_;
       [[fallthrough]];
-    case Stage::ScoreCaptures: {
-      // Captures to the front of the list.
-      int end = 0;
-      for (int i = 0; i < count_; ++i) {
-        if (!is_tactical(list_.moves[i])) continue;
-        if (i != end) std::swap(list_.moves[i], list_.moves[end]);
-        scores_[end] = capture_order(side_, list_.moves[end]);
-        ++end;
+    case Stage::GenerateCaptures:
+      list_.size = 0;
+      generate(pos_, Generate::Captures, list_);
+      for (int i = 0; i < list_.size; ++i) {
+        ScoredMove& s = list_.moves[static_cast<std::size_t>(i)];
+        s.score = capture_order(pos_, histories_, s.move);
       }
-      capture_end_ = end;
       cursor_ = 0;
       stage_ = Stage::GoodCaptures;
       [[fallthrough]];
-    }
     case Stage::GoodCaptures:
-      while (cursor_ < capture_end_) {
-        const int index = select_best(cursor_, capture_end_);
-        ++cursor_;
-        if (capture_holds(side_, list_.moves[index])) {
-          picked_ = list_.moves[index];
-          return &picked_;
-        }
-        bad_captures_[bad_count_++] = index;
+      while (cursor_ < list_.size) {
+        const Move m = pick_best(list_.size);
+        if (m == table_move_) continue;
+        if (capture_holds(pos_, m)) return m;
+        bad_captures_[static_cast<std::size_t>(bad_count_++)] = m;
       }
       if (quiescence_) {
         stage_ = Stage::Done;
-        return nullptr;
+        return NoMove;
       }
       stage_ = Stage::Killers;
-      killer_index_ = 0;
       [[fallthrough]];
     case Stage::Killers:
-      while (killer_index_ < 2) {
-        const PackedMove killer = killers_[killer_index_++];
-        if (killer == table_move_) continue;
-        if (take(killer, capture_end_)) return &picked_;
+      while (killer_index_ < 2 && !skip_quiets_) {
+        const Move killer = killers_[static_cast<std::size_t>(killer_index_++)];
+        if (killer && killer != table_move_ && !pos_.is_tactical(killer) && pos_.pseudo_legal(killer)) return killer;
       }
       stage_ = Stage::Counter;
       [[fallthrough]];
     case Stage::Counter:
-      stage_ = Stage::ScoreQuiets;
-      if (counter_ != table_move_ && counter_ != killers_[0] && counter_ != killers_[1] && take(counter_, capture_end_)) {
-        stage_ = Stage::Counter;  // from_killer_stage() holds for it
-        counter_ = NoPackedMove;
-        return &picked_;
+      if (!skip_quiets_ && counter_ && counter_ != table_move_ && counter_ != killers_[0] && counter_ != killers_[1] &&
+          !pos_.is_tactical(counter_) && pos_.pseudo_legal(counter_)) {
+        // The stage stays Counter while its move is searched: from_killer_stage() holds for it.
+        counter_done_ = counter_;
+        counter_ = NoMove;
+        return counter_done_;
       }
+      stage_ = Stage::GenerateQuiets;
       [[fallthrough]];
-    case Stage::ScoreQuiets:
-      for (int i = capture_end_; i < count_; ++i) scores_[i] = quiet_score(side_, list_.moves[i], ply_);
-      cursor_ = capture_end_;
+    case Stage::GenerateQuiets:
       stage_ = Stage::Quiets;
+      list_.size = 0;
+      if (!skip_quiets_) {
+        generate(pos_, Generate::Quiets, list_);
+        const int side = pos_.side_to_move();
+        for (int i = 0; i < list_.size; ++i) {
+          ScoredMove& s = list_.moves[static_cast<std::size_t>(i)];
+          s.score = histories_.quiet_score(side, pos_.moved_type(s.move), s.move, ply_);
+        }
+      }
+      cursor_ = 0;
       [[fallthrough]];
     case Stage::Quiets:
-      if (cursor_ < count_) {
-        const int index = select_best(cursor_, count_);
-        ++cursor_;
-        picked_ = list_.moves[index];
-        return &picked_;
+      while (cursor_ < list_.size && !skip_quiets_) {
+        const Move m = pick_best(list_.size);
+        if (m == table_move_ || m == killers_[0] || m == killers_[1] || m == counter_done_) continue;
+        return m;
       }
       stage_ = Stage::BadCaptures;
       [[fallthrough]];
     case Stage::BadCaptures:
-      if (bad_cursor_ < bad_count_) {
-        picked_ = list_.moves[bad_captures_[bad_cursor_++]];
-        return &picked_;
-      }
+      if (bad_cursor_ < bad_count_) return bad_captures_[static_cast<std::size_t>(bad_cursor_++)];
       stage_ = Stage::Done;
       [[fallthrough]];
     case Stage::Done: break;
   }
-  return nullptr;
+  return NoMove;
 }
 
 }  // namespace tarvok::strong

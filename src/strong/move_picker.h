@@ -1,32 +1,34 @@
-// The order in which the strong search tries a node's moves, handed out one at a time.
+// The order in which the strong search tries a node's moves, generated in
+// stages and handed out one at a time.
 #pragma once
 
 #include <array>
 
-#include "control/move.h"
-#include "strong/ordering_memory.h"
-#include "strong/table.h"
+#include "strong/board/move.h"
+#include "strong/board/position.h"
+#include "strong/histories.h"
 
 namespace tarvok::strong {
 
-// A capture, or a promotion to Queen: the moves of the capture stages.
-inline bool is_tactical(const Move& m) { return m.captured_type > 0 || m.special == Queen; }
-
-// Hands out the moves of a generated list in stages: the table move, the
-// captures that do not lose material (most valuable victim first, then by
-// the capture history and the cheaper attacker), the killer moves, the counter
-// move, the quiet moves by their histories, and last the captures that lose material. In quiescence mode only the captures
-// that do not lose material are handed out. The list is reordered in place.
+// Hands out pseudo-legal moves (the caller tests each for legality) in stages:
+// the table move, the captures that do not lose material (most valuable
+// victim first, then by the capture history and the cheaper attacker), the
+// killer moves, the counter move, the quiet moves by their histories, and last
+// the captures that lose material. In quiescence mode only the captures that
+// do not lose material are handed out. Quiet moves are generated only when
+// their stage comes.
 class MovePicker {
  public:
-  // A full-width node of `side` at `ply`.
-  MovePicker(int side, MoveList& list, PackedMove table_move, const KillerPair& killers, int ply);
-  // A quiescence node: the captures of `list` that do not lose material.
-  MovePicker(int side, MoveList& list);
+  // A full-width node at `ply`.
+  MovePicker(const Position& pos, const Histories& histories, Move table_move, int ply);
+  // A quiescence node: the captures that do not lose material.
+  MovePicker(const Position& pos, const Histories& histories);
 
-  // The next move, or nullptr when all have been handed out. The pointer stays
-  // valid until the next call.
-  const Move* next_move();
+  // The next move, or NoMove when all have been handed out.
+  Move next_move();
+
+  // No more quiet moves are wanted (late-move pruning); captures still come.
+  void skip_quiets() { skip_quiets_ = true; }
 
   // True for the moves handed out by the killer and counter-move stages.
   bool from_killer_stage() const { return stage_ == Stage::Killers || stage_ == Stage::Counter; }
@@ -34,30 +36,26 @@ class MovePicker {
   bool from_bad_capture_stage() const { return stage_ == Stage::BadCaptures; }
 
  private:
-  enum class Stage { TableMove, ScoreCaptures, GoodCaptures, Killers, Counter, ScoreQuiets, Quiets, BadCaptures, Done };
+  enum class Stage { TableMove, GenerateCaptures, GoodCaptures, Killers, Counter, GenerateQuiets, Quiets, BadCaptures, Done };
 
-  // Moves the list's move named `packed` out of [first, count) into picked_; false when absent.
-  bool take(PackedMove packed, int first);
-  // The index of the highest-scored move in [first, end), swapped to `first`.
-  int select_best(int first, int end);
-
-  int side_;
-  MoveList& list_;
-  PackedMove table_move_;
-  KillerPair killers_;
-  PackedMove counter_;
+  // The highest-scored move in [cursor_, end), taken out.
+  Move pick_best(int end);
+  const Position& pos_;
+  const Histories& histories_;
+  Move table_move_;
+  KillerPair killers_{};
+  Move counter_;
+  Move counter_done_ = NoMove;  // the counter move, once handed out
   int ply_;
   bool quiescence_;
+  bool skip_quiets_ = false;
   Stage stage_;
-  int count_ = 0;        // moves still in the list (taken moves are removed)
-  int capture_end_ = 0;  // the captures stand in [0, capture_end_)
-  int cursor_ = 0;
   int killer_index_ = 0;
+  int cursor_ = 0;
   int bad_count_ = 0;
   int bad_cursor_ = 0;
-  std::array<int, MAX_MOVES> scores_;
-  std::array<int, MAX_MOVES> bad_captures_;  // indices of losing captures, in the order found
-  Move picked_;
+  MoveList list_;
+  std::array<Move, MaxMoves> bad_captures_;  // the losing captures, in the order found
 };
 
 }  // namespace tarvok::strong

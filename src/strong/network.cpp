@@ -67,7 +67,6 @@ __attribute__((target("avx2"))) std::uint32_t half_sum_avx2(const AccumulatorHal
 
 }  // namespace
 
-bool UseNetwork = network_valid();
 
 bool read_network(const unsigned char* bytes, long size, NetworkWeights& weights) {
   if (bytes == nullptr || size != NetFileSize) return false;

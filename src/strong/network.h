@@ -11,10 +11,6 @@
 
 namespace tarvok::strong {
 
-// Whether the strong evaluation is the network (the default when the embedded
-// network is valid) or the hand-written terms.
-extern bool UseNetwork;
-
 struct NetworkWeights {
   alignas(64) std::array<std::int16_t, NetInputs * NetHidden> first;  // row per input
   alignas(64) std::array<std::int16_t, NetHidden> first_bias;

@@ -1,18 +1,60 @@
 // The strong search's constants in one place: margins in centipawns, depths in plies.
 // Each was set by self-play under cutechess-cli; docs/strong-tests.md keeps the results.
 //
-// The ones marked TARVOK_TUNABLE are constants in the normal build. A tuning build
-// (cmake -DTARVOK_TUNE=ON) makes them variables that the engine options of the same
-// names set (tools/spsa.py tunes them); the two reduction factors are set in hundredths.
+// The tunable ones are declared once, in TARVOK_TUNABLE_PARAMS below, with their
+// defaults, ranges and SPSA steps. In the normal build they are constants like the
+// rest. A tuning build (cmake -DTARVOK_TUNE=ON) makes them variables and engine
+// options of the same names, with those ranges; tools/spsa.py reads the list from
+// the engine's answer to `uci`.
 #pragma once
 
-#ifdef TARVOK_TUNE
-#define TARVOK_TUNABLE inline
-#else
-#define TARVOK_TUNABLE inline constexpr
-#endif
+// WHOLE(Name, default, min, max, step) is a whole number; HUNDREDTHS(...) is a
+// factor given in hundredths (the search reads default / 100.0) and set in
+// hundredths in a tuning build. min and max bound the engine option; step is the
+// perturbation tools/spsa.py reaches at the last planned pair, in the option's units.
+// The order is the tuner's: its logs name the parameters in this order.
+#define TARVOK_TUNABLE_PARAMS(WHOLE, HUNDREDTHS)                                      \
+  /* reverse futility: per ply, one ply less when improving */                        \
+  WHOLE(ReverseFutilityMargin, 90, 20, 300, 12)                                       \
+  /* ProbCut: a capture must beat beta + this */                                      \
+  WHOLE(ProbCutMargin, 200, 50, 500, 25)                                              \
+  /* futility: Base + PerDepth * depth */                                             \
+  WHOLE(FutilityBase, 120, 0, 400, 20)                                                \
+  WHOLE(FutilityPerDepth, 120, 20, 400, 15)                                           \
+  /* static exchange: quiet moves per depth squared, captures per depth */            \
+  WHOLE(SeeQuietMargin, 30, 0, 200, 5)                                                \
+  WHOLE(SeeCaptureMargin, 100, 0, 400, 15)                                            \
+  /* singular extensions: the other moves must fall Margin * depth / 8 short */       \
+  WHOLE(SingularMargin, 16, 1, 64, 3)                                                 \
+  /* late-move reductions: Base + log(depth) * log(move number) / Divisor */          \
+  HUNDREDTHS(ReductionBase, 50, -100, 300, 15)                                        \
+  HUNDREDTHS(ReductionDivisor, 225, 100, 500, 20)                                     \
+  /* a quiet move's histories (plain and two continuations, up to three times */     \
+  /* the history limit) change its reduction by one ply per this much */              \
+  WHOLE(ReductionHistoryDivisor, 12000, 1000, 50000, 1500)                            \
+  /* the history step after a search to depth d: PerDepth * d - Offset, at most Max */ \
+  WHOLE(HistoryBonusPerDepth, 170, 20, 800, 25)                                       \
+  /* aspiration windows: ±Delta around the last score */                              \
+  WHOLE(AspirationDelta, 20, 5, 200, 4)
 
 namespace tarvok::strong::params {
+
+#ifdef TARVOK_TUNE
+#define TARVOK_WHOLE_PARAM(name, value, min, max, step) inline int name = value;
+#define TARVOK_HUNDREDTHS_PARAM(name, value, min, max, step) inline double name = (value) / 100.0;
+#else
+#define TARVOK_WHOLE_PARAM(name, value, min, max, step) inline constexpr int name = value;
+#define TARVOK_HUNDREDTHS_PARAM(name, value, min, max, step) inline constexpr double name = (value) / 100.0;
+#endif
+// The tunable ones, then the fixed ones.
+TARVOK_TUNABLE_PARAMS(TARVOK_WHOLE_PARAM, TARVOK_HUNDREDTHS_PARAM)
+#undef TARVOK_WHOLE_PARAM
+#undef TARVOK_HUNDREDTHS_PARAM
+
+#define TARVOK_CHECK_PARAM(name, value, min, max, step) \
+  static_assert((min) <= (value) && (value) <= (max) && (step) > 0, #name ": the default lies outside the range");
+TARVOK_TUNABLE_PARAMS(TARVOK_CHECK_PARAM, TARVOK_CHECK_PARAM)
+#undef TARVOK_CHECK_PARAM
 
 // --- quiescence -------------------------------------------------------------------
 // A capture that cannot lift the standing pat to alpha even with this margin is not tried.
@@ -21,7 +63,6 @@ inline constexpr int DeltaMargin = 200;
 // --- pruning before the moves ------------------------------------------------------
 // Reverse futility: a static score this far above beta at low depth stands.
 inline constexpr int ReverseFutilityDepth = 8;
-TARVOK_TUNABLE int ReverseFutilityMargin = 90;  // per ply, one ply less when improving
 
 // Razoring: a static score this far below alpha drops into quiescence.
 inline constexpr int RazorDepth = 4;
@@ -30,7 +71,6 @@ inline constexpr int RazorPerDepthSquared = 250;
 
 // ProbCut: from this depth, a capture that beats beta + Margin at depth - Reduction cuts.
 inline constexpr int ProbCutDepth = 5;
-TARVOK_TUNABLE int ProbCutMargin = 200;
 inline constexpr int ProbCutReduction = 4;
 
 // --- pruning of single moves -----------------------------------------------------------
@@ -40,35 +80,22 @@ inline constexpr int LateMoveBase = 3;
 
 // Futility: a quiet move whose static score plus this margin stays below alpha is skipped.
 inline constexpr int FutilityDepth = 8;
-TARVOK_TUNABLE int FutilityBase = 120;
-TARVOK_TUNABLE int FutilityPerDepth = 120;
 
 // Static exchange: quiet moves losing more than this times the depth squared,
 // captures losing more than this times the depth, are skipped.
 inline constexpr int SeeQuietDepth = 8;
-TARVOK_TUNABLE int SeeQuietMargin = 30;
 inline constexpr int SeeCaptureDepth = 8;
-TARVOK_TUNABLE int SeeCaptureMargin = 100;
 
 // --- extensions and reductions of a whole node -------------------------------------
 // Singular extensions from this depth; the other moves must fall Margin * depth / 8 short.
 inline constexpr int SingularDepth = 7;
-TARVOK_TUNABLE int SingularMargin = 16;
 // Twice as deep where they fall this much further short (off the principal line).
 inline constexpr int DoubleExtensionMargin = 25;
 // Internal iterative reduction from this depth.
 inline constexpr int IirDepth = 4;
 
-// --- late-move reductions ----------------------------------------------------------
-TARVOK_TUNABLE double ReductionBase = 0.5;
-TARVOK_TUNABLE double ReductionDivisor = 2.25;
-// A quiet move's histories (plain and two continuations, up to three times the
-// history limit) change its reduction by one ply per this much.
-TARVOK_TUNABLE int ReductionHistoryDivisor = 12000;
-
 // --- histories -------------------------------------------------------------------------
 // The step of a history update after a search to depth d: PerDepth * d - Offset, at most Max.
-TARVOK_TUNABLE int HistoryBonusPerDepth = 170;
 inline constexpr int HistoryBonusOffset = 100;
 inline constexpr int HistoryBonusMax = 1500;
 
@@ -76,7 +103,6 @@ inline constexpr int HistoryBonusMax = 1500;
 // Aspiration windows from this depth: ±Delta around the last score, widened by half
 // on each failure, the whole width once past FullWidth.
 inline constexpr int AspirationDepth = 4;
-TARVOK_TUNABLE int AspirationDelta = 20;
 inline constexpr int AspirationFullWidth = 600;
 
 // --- time ------------------------------------------------------------------------------

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 
-#include "control/clock.h"
 
 namespace tarvok::strong {
 
-int SkillLevel = MaxSkillLevel;
-bool LimitStrength = false;
-int LimitElo = 1500;
 
 namespace {
 
@@ -36,11 +31,6 @@ constexpr std::array<EloPoint, 11> Measured{{
     {2900, 16},
 }};
 
-std::mt19937& generator() {
-  static std::mt19937 random(static_cast<unsigned>(now_ms()) * 2654435761u + 1);
-  return random;
-}
-
 }  // namespace
 
 int min_limit_elo() { return Measured.front().elo; }
@@ -57,8 +47,8 @@ double level_for_elo(int elo) {
   return Measured.back().level;
 }
 
-StrengthLimit strength_limit() {
-  const double level = LimitStrength ? level_for_elo(LimitElo) : SkillLevel;
+StrengthLimit strength_limit(const StrengthSettings& settings) {
+  const double level = settings.limit_strength ? level_for_elo(settings.limit_elo) : settings.skill_level;
   if (level >= MaxSkillLevel) return {};
   StrengthLimit limit;
   limit.active = true;
@@ -69,9 +59,5 @@ StrengthLimit strength_limit() {
   return limit;
 }
 
-int random_credit(int margin) {
-  if (margin <= 0) return 0;
-  return std::uniform_int_distribution<int>(0, margin)(generator());
-}
 
 }  // namespace tarvok::strong

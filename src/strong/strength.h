@@ -8,9 +8,11 @@
 namespace tarvok::strong {
 
 inline constexpr int MaxSkillLevel = 20;
-extern int SkillLevel;       // 0 to 20; 20 leaves the search unlimited
-extern bool LimitStrength;   // UCI_LimitStrength: the Elo below chooses the level instead
-extern int LimitElo;         // UCI_Elo
+struct StrengthSettings {
+  int skill_level = MaxSkillLevel;  // 0 to 20; 20 leaves the search unlimited
+  bool limit_strength = false;      // UCI_LimitStrength: the Elo below chooses the level instead
+  int limit_elo = 1500;             // UCI_Elo
+};
 
 // The range of ratings that the measured table covers.
 int min_limit_elo();
@@ -26,10 +28,7 @@ struct StrengthLimit {
   int margin = 0;       // centipawns of random credit given to each line
 };
 
-// The limit in force, from the options.
-StrengthLimit strength_limit();
-
-// A random credit from 0 to `margin` centipawns.
-int random_credit(int margin);
+// The limit in force, from the settings.
+StrengthLimit strength_limit(const StrengthSettings& settings);
 
 }  // namespace tarvok::strong

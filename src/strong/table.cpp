@@ -1,7 +1,8 @@
 #include "strong/table.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <memory>
 #include <new>
 #include <thread>
 #include <vector>
@@ -9,18 +10,6 @@
 namespace tarvok::strong {
 
 namespace {
-
-struct ClusterDeleter {
-  void operator()(TableCluster* p) const { ::operator delete[](p, std::align_val_t{alignof(TableCluster)}); }
-};
-
-std::unique_ptr<TableCluster[], ClusterDeleter> clusters;
-std::uint64_t cluster_count = 0;
-int megabytes = DefaultTableMb;
-std::uint8_t current_age = 0;  // six bits are stored
-// Whether any entry has been written since the last clearing, so that a table
-// that was never used costs no clearing.
-std::atomic<bool> written{false};
 
 // Data word: move (16 bits), score (16), depth (8), bound (2), age (6).
 std::uint64_t pack(const TableEntry& e, std::uint8_t age) {
@@ -38,73 +27,82 @@ TableEntry unpack(std::uint64_t data) {
 }
 std::uint8_t age_of(std::uint64_t data) { return static_cast<std::uint8_t>((data >> 42) & 63); }
 
+// Tables of 2 MB and more are aligned to 2 MB and offered to the kernel for
+// huge pages: a probe's first load is the search's costliest memory access,
+// and huge pages spare it most address-translation misses.
+constexpr std::size_t HugePage = 2 * 1024 * 1024;
+
+std::size_t alignment_for(std::size_t bytes) { return bytes >= HugePage ? HugePage : alignof(TableCluster); }
+
 // Room for `mb` MB of clusters, not yet touched: clearing (spread over the threads) does that.
 TableCluster* allocate(int mb) {
   const std::size_t bytes = static_cast<std::size_t>(mb) * 1024 * 1024;
-  return static_cast<TableCluster*>(::operator new[](bytes, std::align_val_t{alignof(TableCluster)}, std::nothrow));
-}
-
-void adopt(TableCluster* table, int mb) {
-  clusters.reset(table);
-  cluster_count = static_cast<std::uint64_t>(mb) * 1024 * 1024 / sizeof(TableCluster);
-  megabytes = mb;
-  written = true;  // the new memory holds nothing yet
-}
-
-// Any table size works: the cluster is the high half of key × count.
-TableCluster& cluster_of(std::uint64_t key) {
-  return clusters[static_cast<std::uint64_t>((static_cast<unsigned __int128>(key) * cluster_count) >> 64)];
-}
-
-void ensure_table() {
-  if (clusters) return;
-  TableCluster* table = allocate(megabytes);
-  if (table) {
-    adopt(table, megabytes);
-  } else {
-    adopt(allocate(1), 1);
-  }
-  clear_table(1);
+  void* memory = ::operator new[](bytes, std::align_val_t{alignment_for(bytes)}, std::nothrow);
+#ifdef MADV_HUGEPAGE
+  if (memory && bytes >= HugePage) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+  return static_cast<TableCluster*>(memory);
 }
 
 }  // namespace
 
-bool resize_table(int mb, std::string& error) {
+void TableRelease::operator()(TableCluster* p) const {
+  ::operator delete[](p, std::align_val_t{alignment});
+}
+
+void TranspositionTable::adopt(TableCluster* table, int mb) {
+  clusters_.reset(table);
+  clusters_.get_deleter().alignment = alignment_for(static_cast<std::size_t>(mb) * 1024 * 1024);
+  cluster_count_ = static_cast<std::uint64_t>(mb) * 1024 * 1024 / sizeof(TableCluster);
+  megabytes_ = mb;
+  written_ = true;  // the new memory holds nothing yet
+}
+
+void TranspositionTable::ensure() {
+  if (clusters_) return;
+  TableCluster* table = allocate(megabytes_);
+  if (table) {
+    adopt(table, megabytes_);
+  } else {
+    adopt(allocate(1), 1);
+  }
+  clear(1);
+}
+
+bool TranspositionTable::resize(int mb, std::string& error) {
   if (mb < 1 || mb > MaxTableMb) {
     error = "the table size must be 1 to " + std::to_string(MaxTableMb) + " MB";
     return false;
   }
-  if (clusters && mb == megabytes) return true;
+  if (clusters_ && mb == megabytes_) return true;
   TableCluster* table = allocate(mb);
-  if (!table && clusters) {
+  if (!table && clusters_) {
     // Perhaps only without the old table: then the old one is made anew if the new one fails.
-    const int old_mb = megabytes;
-    clusters.reset();
+    const int old_mb = megabytes_;
+    clusters_.reset();
     table = allocate(mb);
     if (!table) adopt(allocate(old_mb), old_mb);
   }
   if (!table) {
     error = "cannot allocate a table of " + std::to_string(mb) + " MB; the table keeps " +
-            std::to_string(megabytes) + " MB";
-    if (clusters) clear_table(1);
+            std::to_string(megabytes_) + " MB";
+    if (clusters_) clear(1);
     return false;
   }
   adopt(table, mb);
-  clear_table(1);
+  clear(1);
   return true;
 }
 
-int table_megabytes() { return megabytes; }
-
-void clear_table(int threads) {
-  if (!clusters) {
-    current_age = 0;
+void TranspositionTable::clear(int threads) {
+  if (!clusters_) {
+    age_ = 0;
     return;
   }
-  if (!written.exchange(false)) return;
-  current_age = 0;
-  const std::uint64_t count = cluster_count;
-  TableCluster* base = clusters.get();
+  if (!written_.exchange(false)) return;
+  age_ = 0;
+  const std::uint64_t count = cluster_count_;
+  TableCluster* base = clusters_.get();
   auto clear_range = [base](std::uint64_t first, std::uint64_t last) {
     for (std::uint64_t i = first; i < last; ++i) new (&base[i]) TableCluster{};
   };
@@ -124,25 +122,25 @@ void clear_table(int threads) {
   for (std::thread& worker : workers) worker.join();
 }
 
-void age_table() {
-  ensure_table();
-  current_age = static_cast<std::uint8_t>((current_age + 1) & 63);
+void TranspositionTable::new_search() {
+  ensure();
+  age_ = static_cast<std::uint8_t>((age_ + 1) & 63);
 }
 
-bool probe_table(std::uint64_t key, TableEntry& entry) {
+bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const {
+  if (!clusters_) return false;
   const TableCluster& cluster = cluster_of(key);
   for (const TableSlot& slot : cluster.slots) {
     const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
     const std::uint64_t check = slot.key_xor_data.load(std::memory_order_relaxed);
     if ((check ^ data) != key) continue;
     entry = unpack(data);
-    if (entry.bound == BoundNone) return false;
-    return true;
+    return entry.bound != BoundNone;
   }
   return false;
 }
 
-void store_table(std::uint64_t key, int depth, int score, Bound bound, PackedMove move) {
+void TranspositionTable::store(std::uint64_t key, int depth, int score, Bound bound, PackedMove move) {
   TableCluster& cluster = cluster_of(key);
   TableSlot* target = &cluster.slots[0];
   std::uint64_t target_data = target->data.load(std::memory_order_relaxed);
@@ -159,7 +157,7 @@ void store_table(std::uint64_t key, int depth, int score, Bound bound, PackedMov
       break;
     }
     // Shallow entries of old searches go first.
-    const int age_gap = (current_age - age_of(data)) & 63;
+    const int age_gap = (age_ - age_of(data)) & 63;
     const int worth = held.depth - 8 * age_gap;
     if (worth < worst) {
       worst = worth;
@@ -170,29 +168,27 @@ void store_table(std::uint64_t key, int depth, int score, Bound bound, PackedMov
   const TableEntry old = unpack(target_data);
   // A shallower result of the same position keeps the deeper one, unless it is exact
   // or the old one comes from an earlier search.
-  if (same && bound != BoundExact && depth < old.depth - 2 && age_of(target_data) == current_age) return;
+  if (same && bound != BoundExact && depth < old.depth - 2 && age_of(target_data) == age_) return;
   if (move == NoPackedMove && same) move = old.move;
-  if (!written.load(std::memory_order_relaxed)) written.store(true, std::memory_order_relaxed);
+  if (!written_.load(std::memory_order_relaxed)) written_.store(true, std::memory_order_relaxed);
   TableEntry e;
   e.move = move;
   e.score = score;
   e.depth = std::clamp(depth, -100, 120);
   e.bound = bound;
-  const std::uint64_t data = pack(e, current_age);
+  const std::uint64_t data = pack(e, age_);
   target->data.store(data, std::memory_order_relaxed);
   target->key_xor_data.store(key ^ data, std::memory_order_relaxed);
 }
 
-void prefetch_table(std::uint64_t key) { __builtin_prefetch(&cluster_of(key)); }
-
-int table_fill_permille() {
-  if (!clusters) return 0;
+int TranspositionTable::fill_permille() const {
+  if (!clusters_) return 0;
   int used = 0;
-  const std::uint64_t sample = std::min<std::uint64_t>(250, cluster_count);
+  const std::uint64_t sample = std::min<std::uint64_t>(250, cluster_count_);
   for (std::uint64_t i = 0; i < sample; ++i) {
-    for (const TableSlot& slot : clusters[i].slots) {
+    for (const TableSlot& slot : clusters_[i].slots) {
       const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
-      used += unpack(data).bound != BoundNone && age_of(data) == current_age;
+      used += unpack(data).bound != BoundNone && age_of(data) == age_;
     }
   }
   return static_cast<int>(used * 1000 / (sample * ClusterSize));

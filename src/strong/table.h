@@ -1,30 +1,19 @@
-// The strong style's transposition table, shared by every search thread:
-// clusters of four entries, replaced by depth and age, sized at run time.
+// The strong style's transposition table, shared by every search thread of an
+// engine: clusters of four entries, replaced by depth and age, sized at run time.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
-
-#include "control/move.h"
-#include "control/types.h"
 
 namespace tarvok::strong {
 
 enum Bound : std::uint8_t { BoundNone = 0, BoundUpper = 1, BoundLower = 2, BoundExact = 3 };
 
-// A move in 16 bits: from (7 bits), to (7 bits) and the promotion piece minus Mann (2 bits).
+// A move as the table keeps it: the board's sixteen bits (strong/board/move.h).
 using PackedMove = std::uint16_t;
 inline constexpr PackedMove NoPackedMove = 0;
-
-inline PackedMove pack_move(const Move& m) {
-  const int promotion = m.special >= Mann ? m.special - Mann : 0;
-  return static_cast<PackedMove>(m.from | (m.to << 7) | (promotion << 14));
-}
-// True when the packed move names `m` (an en-passant capture is named by its squares alone).
-inline bool same_move(PackedMove packed, const Move& m) {
-  return packed != NoPackedMove && packed == pack_move(m);
-}
 
 // What an entry holds, unpacked.
 struct TableEntry {
@@ -51,30 +40,59 @@ static_assert(sizeof(TableCluster) == 64);
 inline constexpr int DefaultTableMb = 64;
 inline constexpr int MaxTableMb = 65536;
 
-// Sets the table to `megabytes` (1 to MaxTableMb), emptied. Never called during a
-// search. On failure the old table stays and `error` says why.
-bool resize_table(int megabytes, std::string& error);
+// Gives a table's memory back with the alignment it was taken with.
+struct TableRelease {
+  std::size_t alignment = alignof(TableCluster);
+  void operator()(TableCluster* p) const;
+};
 
-// The table's size in MB.
-int table_megabytes();
+class TranspositionTable {
+ public:
+  TranspositionTable() = default;
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-// Every entry emptied, using `threads` threads for a large table.
-void clear_table(int threads = 1);
+  // Sets the table to `megabytes` (1 to MaxTableMb), emptied. Never called during a
+  // search. On failure the old table stays and `error` says why.
+  bool resize(int megabytes, std::string& error);
+  int megabytes() const { return megabytes_; }
 
-// Starts a new search: entries of earlier searches become the first to be replaced.
-void age_table();
+  // Every entry emptied, using `threads` threads for a large table.
+  void clear(int threads = 1);
 
-// Finds the entry for `key`; false when there is none.
-bool probe_table(std::uint64_t key, TableEntry& entry);
+  // Starts a new search: entries of earlier searches become the first to be replaced.
+  void new_search();
 
-// Stores a result, keeping the deeper of the same position's entries and
-// otherwise replacing the shallowest, oldest entry of the cluster.
-void store_table(std::uint64_t key, int depth, int score, Bound bound, PackedMove move);
+  // Finds the entry for `key`; false when there is none.
+  bool probe(std::uint64_t key, TableEntry& entry) const;
 
-// Prefetches the cluster of `key` into the cache.
-void prefetch_table(std::uint64_t key);
+  // Stores a result, keeping the deeper of the same position's entries and
+  // otherwise replacing the shallowest, oldest entry of the cluster.
+  void store(std::uint64_t key, int depth, int score, Bound bound, PackedMove move);
 
-// Permille of the first thousand entries written by the current search.
-int table_fill_permille();
+  // Brings the cluster of `key` toward the cache before it is probed.
+  void prefetch(std::uint64_t key) const { __builtin_prefetch(&cluster_of(key)); }
+
+  // Permille of a sample of entries written by the current search.
+  int fill_permille() const;
+
+ private:
+  const TableCluster& cluster_of(std::uint64_t key) const {
+    return clusters_[static_cast<std::uint64_t>((static_cast<unsigned __int128>(key) * cluster_count_) >> 64)];
+  }
+  TableCluster& cluster_of(std::uint64_t key) {
+    return clusters_[static_cast<std::uint64_t>((static_cast<unsigned __int128>(key) * cluster_count_) >> 64)];
+  }
+  void adopt(TableCluster* table, int mb);
+  void ensure();
+
+  std::unique_ptr<TableCluster[], TableRelease> clusters_;
+  std::uint64_t cluster_count_ = 0;
+  int megabytes_ = DefaultTableMb;
+  std::uint8_t age_ = 0;  // six bits are stored
+  // Whether any entry has been written since the last clearing, so that a table
+  // that was never used costs no clearing.
+  std::atomic<bool> written_{false};
+};
 
 }  // namespace tarvok::strong

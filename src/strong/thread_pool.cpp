@@ -2,21 +2,25 @@
 
 #include <algorithm>
 
-#include "strong/histories.h"
-#include "strong/ordering_memory.h"
-#include "strong/search.h"
+#include "strong/engine.h"
+#include "strong/worker.h"
 
 namespace tarvok::strong {
 
-ThreadPool SearchThreads;
+struct ThreadPool::Helper {
+  std::unique_ptr<Worker> worker;
+  std::thread thread;
+  bool busy = false;
+  int seen_job = 0;
+};
 
-ThreadPool::~ThreadPool() { set_threads(1); }
+ThreadPool::ThreadPool(Engine& engine) : engine_(engine) {}
 
-void ThreadPool::set_threads(int threads) {
-  threads = std::clamp(threads, 1, MaxSearchThreads);
-  if (threads == this->threads()) return;
-  // Helpers that are still searching (the engine quitting mid-search) stop first.
-  HelpersStop.store(true, std::memory_order_relaxed);
+ThreadPool::~ThreadPool() { set_helpers(0); }
+
+void ThreadPool::set_helpers(int count) {
+  count = std::clamp(count, 0, MaxSearchThreads - 1);
+  if (count == helpers()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
@@ -25,67 +29,61 @@ void ThreadPool::set_threads(int threads) {
   for (auto& helper : helpers_) helper->thread.join();
   helpers_.clear();
   quit_ = false;
-  for (int i = 1; i < threads; ++i) helpers_.push_back(std::make_unique<Helper>());
-  for (int i = 0; i < static_cast<int>(helpers_.size()); ++i) {
-    Helper& helper = *helpers_[static_cast<std::size_t>(i)];
-    helper.seen_job = job_;
-    helper.thread = std::thread([this, &helper, i] { run(helper, i + 1); });
+  for (int i = 0; i < count; ++i) {
+    auto helper = std::make_unique<Helper>();
+    helper->worker = std::make_unique<Worker>(engine_, i + 1);
+    helper->seen_job = job_;
+    helpers_.push_back(std::move(helper));
+  }
+  for (auto& helper : helpers_) {
+    Helper* h = helper.get();
+    h->thread = std::thread([this, h] { run(*h); });
   }
 }
 
-void ThreadPool::start(int side, int depth_limit) {
+void ThreadPool::start(const SearchRequest& request, int depth_limit) {
   if (helpers_.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    position_ = copy_position();
-    side_ = side;
+    request_ = request;
+    request_.interactive = false;
     depth_limit_ = depth_limit;
-    HelpersStop.store(false, std::memory_order_relaxed);
-    for (auto& helper : helpers_) {
-      helper->nodes.store(0, std::memory_order_relaxed);
-      helper->busy = true;
-    }
+    for (auto& helper : helpers_) helper->busy = true;
     ++job_;
   }
   wake_.notify_all();
 }
 
-void ThreadPool::stop() {
+void ThreadPool::wait() {
   if (helpers_.empty()) return;
-  HelpersStop.store(true, std::memory_order_relaxed);
   std::unique_lock<std::mutex> lock(mutex_);
   idle_.wait(lock, [this] {
     return std::none_of(helpers_.begin(), helpers_.end(), [](const auto& h) { return h->busy; });
   });
 }
 
-long long ThreadPool::helper_nodes() const {
+long long ThreadPool::nodes() const {
   long long total = 0;
-  for (const auto& helper : helpers_) total += helper->nodes.load(std::memory_order_relaxed);
+  for (const auto& helper : helpers_) total += helper->worker->published_nodes();
   return total;
 }
 
-void ThreadPool::run(Helper& helper, int index) {
-  int generation = generation_.load();
+void ThreadPool::clear() {
+  // The helpers are idle: waiting for a job under the mutex, which orders these writes before their next search.
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& helper : helpers_) helper->worker->clear();
+}
+
+void ThreadPool::run(Helper& helper) {
   for (;;) {
-    int side, depth_limit;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return quit_ || helper.seen_job != job_; });
       if (quit_) return;
       helper.seen_job = job_;
-      adopt_position(position_);
-      side = side_;
-      depth_limit = depth_limit_;
     }
-    if (generation_.load() != generation) {
-      generation = generation_.load();
-      clear_ordering_memory();
-      clear_histories();
-    }
-    start_helper_search(&helper.nodes);
-    helper_search(side, depth_limit, index);
-    helper.nodes.store(Control.nodes, std::memory_order_relaxed);
+    // The request stays as it is until every helper is idle again.
+    helper.worker->helper_search(request_, depth_limit_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       helper.busy = false;

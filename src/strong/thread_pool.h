@@ -1,7 +1,7 @@
-// The strong style's search threads (Lazy SMP): the main thread searches and
-// plays; the helper threads search the same root on their own copies of the
-// position, sharing only the transposition table, which makes the main
-// thread's search find more of its positions already searched.
+// The strong style's helper threads (Lazy SMP): each owns a search worker and
+// searches the main worker's root on its own copy of the position; the
+// workers share only the engine's transposition table and stop flag, which
+// makes the main worker find more of its positions already searched.
 #pragma once
 
 #include <atomic>
@@ -11,60 +11,50 @@
 #include <thread>
 #include <vector>
 
-#include "position/position_copy.h"
+#include "strong/search_request.h"
 
 namespace tarvok::strong {
+
+class Engine;
+class Worker;
 
 inline constexpr int MaxSearchThreads = 256;
 
 class ThreadPool {
  public:
-  ThreadPool() = default;
+  explicit ThreadPool(Engine& engine);
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  // Search threads in all, the main one included (1 to MaxSearchThreads). Never during a search.
-  void set_threads(int threads);
-  int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+  // Helper threads (0 to MaxSearchThreads - 1). Never during a search.
+  void set_helpers(int helpers);
+  int helpers() const { return static_cast<int>(helpers_.size()); }
 
-  // Starts every helper on a copy of the calling thread's position with `side` to move,
-  // iterating up to `depth_limit`.
-  void start(int side, int depth_limit);
-
-  // Tells the helpers to stop and waits until they have.
-  void stop();
+  // Starts every helper on `request`, iterating up to `depth_limit`.
+  void start(const SearchRequest& request, int depth_limit);
+  // Waits until every helper has stopped (the engine's stop flag is set first).
+  void wait();
 
   // The nodes the helpers have searched in the running (or last) search.
-  long long helper_nodes() const;
+  long long nodes() const;
 
-  // The helpers forget what they learnt for ordering moves (a new game).
-  void forget() { ++generation_; }
+  // The helpers forget what they learnt for ordering moves (a new game). Never during a search.
+  void clear();
 
  private:
-  struct Helper {
-    std::thread thread;
-    std::atomic<long long> nodes{0};
-    bool busy = false;
-    int seen_job = 0;
-  };
-  void run(Helper& helper, int index);
+  struct Helper;
+  void run(Helper& helper);
 
+  Engine& engine_;
   std::vector<std::unique_ptr<Helper>> helpers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  int job_ = 0;           // counts the searches started
+  int job_ = 0;  // counts the searches started
   bool quit_ = false;
-  int side_ = 0;
   int depth_limit_ = 1;
-  PositionCopy position_;
-  std::atomic<int> generation_{0};
+  SearchRequest request_;
 };
-
-extern ThreadPool SearchThreads;
-
-// The iterative deepening of a helper thread (its position set up already).
-void helper_search(int side, int depth_limit, int index);
 
 }  // namespace tarvok::strong

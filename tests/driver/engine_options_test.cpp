@@ -3,6 +3,7 @@
 // protocols set the same options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,16 @@ TEST(EngineOptions, EvaluationOptionSearchesAsTheCommandLineDoes) {
             std::string::npos)
       << t.describe();
 }
+
+// The tunable search parameters as their list gives them.
+struct Tunable {
+  const char* name;
+  int value, min, max, step;
+};
+#define TARVOK_TUNABLE_CASE(name, value, min, max, step) {#name, value, min, max, step},
+const Tunable Tunables[] = {TARVOK_TUNABLE_PARAMS(TARVOK_TUNABLE_CASE, TARVOK_TUNABLE_CASE)};
+#undef TARVOK_TUNABLE_CASE
+
 #ifdef TARVOK_TUNE
 // A tuning build takes the search's parameters by name; the reduction factors
 // are in hundredths and the reductions follow them at once.
@@ -122,10 +133,39 @@ TEST(EngineOptions, ATuningBuildSetsTheSearchParameters) {
   EXPECT_EQ(set_engine_option("FutilityBase", "120"), "");
   EXPECT_EQ(strong::late_move_reduction(20, 30), before);
 }
+
+// Every parameter of the list is a spin with the list's default and range, announced
+// to the tuner with its step in the list's order; both ends of the range are taken
+// and read back in the option's units.
+TEST(EngineOptions, ATuningBuildOffersEveryParameterOfTheList) {
+  const testing::Transcript t = testing::run_engine("uci\nquit\n");
+  std::size_t last_mark = 0;
+  for (const Tunable& p : Tunables) {
+    const std::string name = p.name;
+    EXPECT_NE(t.output.find("option name " + name + " type spin default " + std::to_string(p.value) + " min " +
+                            std::to_string(p.min) + " max " + std::to_string(p.max) + "\n"),
+              std::string::npos)
+        << name << t.describe();
+    const std::size_t mark = t.output.find("info string tunable " + name + " step " + std::to_string(p.step) + "\n");
+    ASSERT_NE(mark, std::string::npos) << name << t.describe();
+    EXPECT_GT(mark, last_mark) << name << " is out of the list's order";
+    last_mark = mark;
+
+    const auto option = std::find_if(engine_options().begin(), engine_options().end(),
+                                     [&](const EngineOption& o) { return o.name == name; });
+    ASSERT_NE(option, engine_options().end()) << name;
+    for (const int value : {p.min, p.max, p.value}) {
+      EXPECT_EQ(set_engine_option(name, std::to_string(value)), "") << name;
+      EXPECT_EQ(option->current(), std::to_string(value)) << name;
+    }
+  }
+  EXPECT_LT(last_mark, t.output.find("uciok\n"));
+}
 #else
 // The normal build keeps them constants.
 TEST(EngineOptions, TheSearchParametersAreNoOptionsOutsideATuningBuild) {
-  EXPECT_EQ(set_engine_option("FutilityBase", "100"), "no option FutilityBase");
+  for (const Tunable& p : Tunables)
+    EXPECT_EQ(set_engine_option(p.name, std::to_string(p.value)), "no option " + std::string(p.name));
 }
 #endif
 

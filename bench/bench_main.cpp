@@ -288,14 +288,14 @@ std::vector<ThreadRow> run_thread_searches(const Options& options) {
     progress("strong on %s", std::to_string(threads) + " threads, depth " + std::to_string(depth) + " ...\n");
     for (const SearchPosition& position : SearchPositions) {
       const int side = load_position(position.fen);
-      tarvok::strong::SearchThreads.set_threads(threads);
+      tarvok::strong_engine().set_threads(threads);
       const SearchResult result = run_search(side, depth, tarvok::Style::Strong);
       row.seconds += result.seconds;
-      row.nodes += tarvok::strong::LastSearch.nodes;
+      row.nodes += tarvok::last_strong_search.nodes;
     }
     rows.push_back(row);
   }
-  tarvok::strong::SearchThreads.set_threads(1);
+  tarvok::strong_engine().set_threads(1);
   return rows;
 }
 
@@ -511,7 +511,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--eval" && has_value) {
       const std::string eval = argv[++i];
       if (eval != "network" && eval != "hand") return usage("--eval takes network or hand");
-      tarvok::strong::UseNetwork = eval == "network" && tarvok::strong::network_valid();
+      tarvok::strong_engine().options.use_network = eval == "network" && tarvok::strong::network_valid();
     } else if (arg == "--threads" && has_value) {
       std::string list = argv[++i];
       for (std::size_t start = 0; start <= list.size();) {

@@ -24,7 +24,7 @@
 #include "position/random.h"
 #include "control/style.h"
 #include "search/root_search.h"
-#include "strong/root_search.h"
+#include "driver/strong_play.h"
 
 namespace tarvok::bench {
 

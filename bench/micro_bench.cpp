@@ -6,7 +6,8 @@
 #include "eval/evaluate.h"
 #include "movegen/generate.h"
 #include "position/make_move.h"
-#include "strong/evaluate.h"
+#include "strong/board/position.h"
+#include "strong/hand_eval.h"
 
 namespace {
 
@@ -64,13 +65,17 @@ void BM_Evaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_Evaluate);
 
-// The strong style's hand-written evaluation computes everything from the board and changes nothing.
-void BM_StrongEvaluate(benchmark::State& state) {
-  const int side = middle_game();
-  for (auto _ : state) benchmark::DoNotOptimize(strong::hand_evaluate(side));
+// The strong style's hand-written evaluation computes everything from its board.
+void BM_StrongBoardEvaluate(benchmark::State& state) {
+  strong::Position pos;
+  if (!pos.set_fen(bench::SearchPositions[2].fen).empty()) {
+    state.SkipWithError("the position is rejected");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(strong::hand_evaluate(pos));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StrongEvaluate);
+BENCHMARK(BM_StrongBoardEvaluate);
 
 }  // namespace
 

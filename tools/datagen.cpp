@@ -25,17 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "control/settings.h"
-#include "control/style.h"
-#include "driver/game_loop.h"
-#include "movegen/generate.h"
-#include "position/attack.h"
-#include "position/make_move.h"
-#include "position/position.h"
+#include "position/fen.h"
+#include "strong/board/movegen.h"
+#include "strong/board/position.h"
+#include "strong/engine.h"
 #include "strong/network.h"
-#include "strong/root_search.h"
 #include "strong/score.h"
-#include "strong/search.h"
 #include "training_record.h"
 
 namespace {
@@ -101,18 +96,15 @@ bool parse(int argc, char** argv, Options& o) {
   return !o.out.empty();
 }
 
-bool in_check(int side) { return square_attacked(side, PieceList[side][0]) != 0; }
-
-// The board as the side to move sees it: its own pieces as White, ranks flipped for Black.
-tools::TrainingRecord record_of(int side, int score) {
+tools::TrainingRecord record_of(const strong::Position& pos, int score) {
   tools::TrainingRecord r{};
+  const int side = pos.side_to_move();
   for (int sq = 0; sq < 64; ++sq) {
-    const int square = make_square(sq & 7, sq >> 3);
-    const SquareRecord& s = Board[square];
-    if (s.color == NoColor) continue;
-    const int own = s.color == side ? 0 : 1;
+    const int piece = pos.piece_on(sq);
+    if (piece == 0) continue;
+    const int own = strong::code_color(piece) == side ? 0 : 1;
     const int index = side == White ? sq : sq ^ 56;
-    const int code = s.type + own * 6;
+    const int code = strong::code_type(piece) + own * 6;
     r.board[index / 2] |= static_cast<std::uint8_t>(code << (index % 2 * 4));
   }
   r.score = static_cast<std::int16_t>(score);
@@ -125,47 +117,40 @@ struct Game {
   int result = 1;  // for White: 0 loss, 1 draw, 2 win
 };
 
-Game play_game(const Options& o, std::mt19937_64& rng, unsigned game_seed) {
+Game play_game(const Options& o, strong::Engine& engine, std::mt19937_64& rng) {
   Game game;
-  reset_engine(game_seed);
-  play_style = Style::Strong;
-  show_stats = 0;
-  show_board = 0;
-  max_depth = 64;
-  strong::NodeLimit = o.nodes;
-  strong_new_game();
+  engine.new_game();
+  strong::SearchRequest request;
+  request.position.set_fen(StartFen);
+  request.limits.nodes_after_first = o.nodes;
+  strong::Position& pos = request.position;
 
-  int side = White;
   const int random_plies = std::uniform_int_distribution<int>(o.random_low, o.random_high)(rng);
   for (int ply = 0; ply < random_plies; ++ply) {
-    MoveList list;
-    list.last = -1;
-    generate_moves(side, list);
-    if (list.last < 0) return game;  // no game worth keeping; nothing recorded
-    const Move m = list.moves[std::uniform_int_distribution<int>(0, list.last)(rng)];
-    make_move(side, m);
-    side = OpponentOf[side];
+    strong::MoveList list;
+    strong::generate_legal(pos, list);
+    if (list.size == 0) return game;  // no game worth keeping; nothing recorded
+    pos.do_move(list.moves[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, list.size - 1)(rng))].move);
   }
 
   int win_run = 0, draw_run = 0, last_sign = 0;
-  for (;;) {
-    MoveList list;
-    list.last = -1;
-    generate_moves(side, list);
-    if (list.last < 0) {
-      game.result = in_check(side) ? (side == White ? 0 : 2) : 1;
+  for (int played = random_plies;; ++played) {
+    const int side = pos.side_to_move();
+    strong::MoveList list;
+    strong::generate_legal(pos, list);
+    if (list.size == 0) {
+      game.result = pos.in_check() ? (side == White ? 0 : 2) : 1;
       break;
     }
-    if (strong::drawn_by_rule() || GameState.ply >= 400) break;
-    computer_side = side;
-    side_to_move = side;
-    if (strong_root_search(side) != 0) break;
-    const Move m = chosen_move;
-    const int score = strong::LastSearch.score;
+    if (pos.drawn_by_rule() || played >= 400) break;
+    const strong::SearchResult found = engine.search(request);
+    if (!found.has_move) break;
+    const strong::Move m = found.best;
+    const int score = found.score;
     const int white_score = side == White ? score : -score;
 
-    if (!strong::is_mate_score(score) && !in_check(side) && m.captured_type == 0 && m.special <= 0) {
-      game.records.push_back(record_of(side, score));
+    if (!strong::is_mate_score(score) && !pos.in_check() && !pos.is_capture(m) && m.kind() != strong::Move::Promotion) {
+      game.records.push_back(record_of(pos, score));
       game.sides.push_back(side);
     }
 
@@ -176,11 +161,10 @@ Game play_game(const Options& o, std::mt19937_64& rng, unsigned game_seed) {
       game.result = sign > 0 ? 2 : 0;
       break;
     }
-    draw_run = (GameState.ply >= 80 && score >= -10 && score <= 10) ? draw_run + 1 : 0;
+    draw_run = (played >= 80 && score >= -10 && score <= 10) ? draw_run + 1 : 0;
     if (draw_run >= 16) break;
 
-    make_move(side, m);
-    side = OpponentOf[side];
+    pos.do_move(m);
   }
   for (std::size_t i = 0; i < game.records.size(); ++i)
     game.records[i].result = static_cast<std::uint8_t>(game.sides[i] == White ? game.result : 2 - game.result);
@@ -192,7 +176,8 @@ Game play_game(const Options& o, std::mt19937_64& rng, unsigned game_seed) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage("bad arguments");
-  strong::UseNetwork = o.network;
+  strong::Engine engine;
+  engine.options.use_network = o.network && strong::network_valid();
   std::FILE* out = std::fopen(o.out.c_str(), "ab");
   if (out == nullptr) {
     std::fprintf(stderr, "tarvok-datagen: cannot write %s\n", o.out.c_str());
@@ -204,7 +189,7 @@ int main(int argc, char** argv) {
   long long written = 0, games = 0;
   long long results[3] = {0, 0, 0};
   for (unsigned number = 0;; ++number) {
-    const Game game = play_game(o, rng, o.seed * 100003u + number + 1);
+    const Game game = play_game(o, engine, rng);
     if (!game.records.empty()) {
       std::fwrite(game.records.data(), sizeof(tools::TrainingRecord), game.records.size(), out);
       std::fflush(out);

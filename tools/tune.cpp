@@ -19,12 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "position/attack.h"
-#include "position/fen.h"
-#include "position/position.h"
 #include "control/types.h"
+#include "strong/board/position.h"
 #include "strong/eval_terms.h"
-#include "strong/evaluate.h"
+#include "strong/hand_eval.h"
 
 namespace {
 
@@ -111,16 +109,17 @@ Data load(const Options& options) {
       ++rejected;
       continue;
     }
-    const FenResult fen = load_fen(line.substr(0, first));
-    if (!fen.ok) {
+    Position pos;
+    if (!pos.set_fen(line.substr(0, first)).empty()) {
       ++rejected;
       continue;
     }
+    const int side = pos.side_to_move();
     const double score = std::atof(line.substr(first + 1, second - first - 1).c_str());
     const double result = std::atof(line.substr(second + 1).c_str());
-    const double white_score = fen.side_to_move == White ? score : -score;
+    const double white_score = side == White ? score : -score;
     FeatureCounts counts;
-    const int phase = collect_features(fen.side_to_move, counts);
+    const int phase = collect_features(pos, counts);
     Sample sample{static_cast<int>(data.features.size()), 0, phase, 0, result};
     sample.target = options.lambda * result + (1 - options.lambda) * expected_result(white_score, 1.0);
     ScoreSum check;
@@ -132,8 +131,8 @@ Data load(const Options& options) {
       ++sample.size;
     }
     // The tuner's view of the evaluation must be the engine's.
-    const int engine = hand_evaluate(fen.side_to_move);
-    if (taper(check.mg, check.eg, phase) != (fen.side_to_move == White ? engine : -engine)) ++mismatched;
+    const int engine = hand_evaluate(pos);
+    if (taper(check.mg, check.eg, phase) != (side == White ? engine : -engine)) ++mismatched;
     data.samples.push_back(sample);
   }
   std::cerr << data.samples.size() << " positions (" << rejected << " lines rejected), " << data.features.size()
@@ -219,7 +218,6 @@ int main(int argc, char** argv) {
     usage();
     return 1;
   }
-  init_directions();
   const Data data = load(options);
   const int n = static_cast<int>(data.samples.size());
   const int train = n - static_cast<int>(n * options.validation);

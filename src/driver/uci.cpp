@@ -27,6 +27,7 @@
 #include "position/make_move.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "driver/perft_command.h"
 #include "driver/strong_play.h"
 
 namespace tarvok {
@@ -486,6 +487,16 @@ void wait_for_stop() {
 }
 
 void go_command(Words& words) {
+  Words peek = words;
+  if (peek.next() == "perft") {
+    long long depth = 0;
+    if (!read_integer(peek.next(), depth) || depth < 1 || depth > MaxPerftCommandDepth) {
+      info_string("error: go perft takes a depth from 1 to " + std::to_string(MaxPerftCommandDepth));
+      return;
+    }
+    perft_command(static_cast<int>(depth));
+    return;
+  }
   GoLimits limits;
   read_go(words, limits);
   MoveList moves;

@@ -28,11 +28,6 @@ struct FeatureCounts {
   void add(int color, int term, int count) { counts[term] += color == White ? count : -count; }
 };
 
-// Hands every feature of the global position to `sink` (with `side` to move) and
-// returns the material phase, 0 (no Mann, Bishop, Rook or Queen) to PhaseMax.
-template <typename Sink>
-int collect_features(int side, Sink& sink);
-
 // The blend of the two sums by phase, for White.
 inline int taper(int mg, int eg, int phase) { return (mg * phase + eg * (PhaseMax - phase)) / PhaseMax; }
 

@@ -1,7 +1,9 @@
 #include "strong/hand_eval.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "control/types.h"
 #include "strong/board/bitboard.h"
@@ -16,7 +18,8 @@ constexpr Bitboard NotFileH = ~file_bb(7);
 
 // Fewest knight leaps between two squares of the empty board (0 to 6).
 constexpr auto LeapDistance = [] {
-  constexpr std::array<std::array<int, 2>, 8> leaps{{{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}}};
+  constexpr std::array<std::array<int, 2>, 8> leaps{
+      {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}}};
   std::array<std::array<std::uint8_t, 64>, 64> distance{};
   for (int from = 0; from < 64; ++from) {
     std::array<int, 64> queue{};
@@ -52,12 +55,9 @@ constexpr auto PassedSpan = [] {
   return span;
 }();
 
+// King distance: the larger of the file and the rank difference.
 int distance(int a, int b) {
-  const int files = file_of_square(a) > file_of_square(b) ? file_of_square(a) - file_of_square(b)
-                                                          : file_of_square(b) - file_of_square(a);
-  const int ranks = rank_of_square(a) > rank_of_square(b) ? rank_of_square(a) - rank_of_square(b)
-                                                          : rank_of_square(b) - rank_of_square(a);
-  return files > ranks ? files : ranks;
+  return std::max(std::abs(file_of_square(a) - file_of_square(b)), std::abs(rank_of_square(a) - rank_of_square(b)));
 }
 
 int leap_distance(int a, int b) { return LeapDistance[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]; }
@@ -75,6 +75,14 @@ int edge_distance(int square) {
   const int to_file_edge = file < 4 ? file : 7 - file;
   const int to_rank_edge = rank < 4 ? rank : 7 - rank;
   return to_file_edge < to_rank_edge ? to_file_edge : to_rank_edge;
+}
+
+// Population count by arithmetic: built for every x86-64, std::popcount is a library call.
+constexpr int count(Bitboard set) {
+  set = set - ((set >> 1) & 0x5555555555555555ULL);
+  set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((set * 0x0101010101010101ULL) >> 56);
 }
 
 Bitboard pawn_attack_set(int color, Bitboard pawns) {
@@ -109,45 +117,57 @@ SideFacts gather_men(const Position& pos, int color, int& phase) {
   side.pieces = pos.pieces(color);
   side.pawns = pos.pieces(color, Pawn);
   for (int type = Mann; type <= Queen; ++type) {
-    const int n = pos.count(color, type);
+    const int n = count(pos.pieces(color, type));
     phase += PhaseWeight[type] * n;
     side.piece_value += HuntValue[type] * n;
   }
-  side.bishops = pos.count(color, Bishop);
+  side.bishops = count(pos.pieces(color, Bishop));
   side.pawn_attacks = pawn_attack_set(color, side.pawns);
   side.attacks = side.pawn_attacks;
   return side;
 }
 
-template <typename Sink>
-void piece_terms(const Position& pos, int color, SideFacts& own, const SideFacts& enemy, Sink& sink) {
+// The terms of every man of one type; the type is fixed at compile time so that each
+// loop looks up its own attack table.
+template <int Type, typename Sink>
+void men_terms(const Position& pos, int color, SideFacts& own, const SideFacts& enemy, Bitboard enemy_zone,
+               Sink& sink) {
   const Bitboard occupied = pos.pieces();
-  const int enemy_king = enemy.king;
-  const Bitboard enemy_zone = king_attacks(enemy_king) | mann_attacks(enemy_king) | square_bb(enemy_king);
-  own.attack_units += popcount(own.pawn_attacks & enemy_zone) * AttackUnit[Pawn];
-  for (Bitboard men = own.pieces; men;) {
+  for (Bitboard men = pos.pieces(color, Type); men;) {
     const int square = pop_lsb(men);
-    const int type = pos.type_on(square);
-    if (type != King) sink.add(color, Material + type, 1);
-    sink.add(color, PieceSquare + (type - 1) * HalfBoard + half_board_index(color, square), 1);
-    if (type == Pawn) continue;
-    const Bitboard reach = piece_attacks(type, square, occupied);
-    own.attacks_by[type] |= reach;
+    if constexpr (Type != King) sink.add(color, Material + Type, 1);
+    sink.add(color, PieceSquare + (Type - 1) * HalfBoard + half_board_index(color, square), 1);
+    if constexpr (Type == Pawn) continue;
+    const Bitboard reach = piece_attacks(Type, square, occupied);
+    own.attacks_by[Type] |= reach;
     own.attacks |= reach;
-    if (type == King) continue;
-    sink.add(color, MobilityTerm[type] + popcount(reach & ~own.pieces & ~enemy.pawn_attacks), 1);
-    own.attack_units += popcount(reach & enemy_zone) * AttackUnit[type];
-    if (type == Mann) {
+    if constexpr (Type == King) continue;
+    sink.add(color, MobilityTerm[Type] + count(reach & ~own.pieces & ~enemy.pawn_attacks), 1);
+    own.attack_units += count(reach & enemy_zone) * AttackUnit[Type];
+    if constexpr (Type == Mann) {
       sink.add(color, MannDefence + distance(square, own.king), 1);
-      sink.add(color, MannTropism + distance(square, enemy_king), 1);
+      sink.add(color, MannTropism + distance(square, enemy.king), 1);
     } else {
-      sink.add(color, PieceTropism + type - Bishop, DistanceMax - distance(square, enemy_king));
+      sink.add(color, PieceTropism + Type - Bishop, DistanceMax - distance(square, enemy.king));
     }
-    if (type == Rook) {
+    if constexpr (Type == Rook) {
       const Bitboard file = file_bb(file_of_square(square));
       if (!(own.pawns & file)) sink.add(color, enemy.pawns & file ? RookHalfOpenFile : RookOpenFile, 1);
     }
   }
+}
+
+template <typename Sink>
+void piece_terms(const Position& pos, int color, SideFacts& own, const SideFacts& enemy, Sink& sink) {
+  const int enemy_king = enemy.king;
+  const Bitboard enemy_zone = king_attacks(enemy_king) | mann_attacks(enemy_king) | square_bb(enemy_king);
+  own.attack_units += count(own.pawn_attacks & enemy_zone) * AttackUnit[Pawn];
+  men_terms<Pawn>(pos, color, own, enemy, enemy_zone, sink);
+  men_terms<Mann>(pos, color, own, enemy, enemy_zone, sink);
+  men_terms<Bishop>(pos, color, own, enemy, enemy_zone, sink);
+  men_terms<Rook>(pos, color, own, enemy, enemy_zone, sink);
+  men_terms<Queen>(pos, color, own, enemy, enemy_zone, sink);
+  men_terms<King>(pos, color, own, enemy, enemy_zone, sink);
 }
 
 template <typename Sink>
@@ -161,25 +181,25 @@ void king_terms(int color, const SideFacts& own, const SideFacts& enemy, Bitboar
   const Bitboard safe = ~own.attacks & ~enemy.pieces;
   const Bitboard diagonals = bishop_attacks(king, occupied);
   const Bitboard lines = rook_attacks(king, occupied);
-  sink.add(color, SafeCheck + 0, popcount(enemy.attacks_by[Mann] & mann_attacks(king) & safe));
-  sink.add(color, SafeCheck + 1, popcount(enemy.attacks_by[Bishop] & diagonals & safe));
-  sink.add(color, SafeCheck + 2, popcount(enemy.attacks_by[Rook] & lines & safe));
-  sink.add(color, SafeCheck + 3, popcount(enemy.attacks_by[Queen] & (diagonals | lines) & safe));
+  sink.add(color, SafeCheck + 0, count(enemy.attacks_by[Mann] & mann_attacks(king) & safe));
+  sink.add(color, SafeCheck + 1, count(enemy.attacks_by[Bishop] & diagonals & safe));
+  sink.add(color, SafeCheck + 2, count(enemy.attacks_by[Rook] & lines & safe));
+  sink.add(color, SafeCheck + 3, count(enemy.attacks_by[Queen] & (diagonals | lines) & safe));
 
-  sink.add(color, KingEscapes + popcount(king_attacks(king) & ~own.pieces & ~enemy.attacks), 1);
+  sink.add(color, KingEscapes + count(king_attacks(king) & ~own.pieces & ~enemy.attacks), 1);
 }
 
 template <typename Sink>
 void threat_terms(int color, const SideFacts& own, const SideFacts& enemy, Sink& sink) {
   const Bitboard pieces = own.pieces & ~own.pawns & ~square_bb(own.king);
-  sink.add(color, AttackedByPawn, popcount(pieces & enemy.pawn_attacks));
-  sink.add(color, HangingPiece, popcount(pieces & ~enemy.pawn_attacks & enemy.attacks & ~own.attacks));
+  sink.add(color, AttackedByPawn, count(pieces & enemy.pawn_attacks));
+  sink.add(color, HangingPiece, count(pieces & ~enemy.pawn_attacks & enemy.attacks & ~own.attacks));
 }
 
 template <typename Sink>
 void pawn_terms(const Position& pos, int color, const SideFacts& own, const SideFacts& enemy, Sink& sink) {
   for (int file = 0; file < 8; ++file) {
-    const int n = popcount(own.pawns & file_bb(file));
+    const int n = count(own.pawns & file_bb(file));
     if (n > 1) sink.add(color, DoubledPawn, n - 1);
     const bool left = file > 0 && (own.pawns & file_bb(file - 1));
     const bool right = file < 7 && (own.pawns & file_bb(file + 1));
@@ -193,7 +213,7 @@ void pawn_terms(const Position& pos, int color, const SideFacts& own, const Side
     if (connected & square_bb(square)) sink.add(color, ConnectedPawn + rank, 1);
     if (PassedSpan[static_cast<std::size_t>(color)][static_cast<std::size_t>(square)] & enemy.pawns) continue;
     sink.add(color, PassedPawn + rank, 1);
-    if (rank == 6) continue;
+    if (rank == 7) continue;
     const int stop = square + (color == White ? 8 : -8);
     if (pos.piece_on(stop) == 0 && !(enemy.attacks & square_bb(stop))) sink.add(color, FreePassedPawn + rank, 1);
     sink.add(color, PassedKingLeaps, leap_distance(enemy.king, stop) - leap_distance(own.king, stop));

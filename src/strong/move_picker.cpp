@@ -78,7 +78,7 @@ Move MovePicker::next_move() {
         const Move m = pick_best(list_.size);
         if (m == table_move_) continue;
         if (capture_holds(pos_, m)) return m;
-        bad_captures_[static_cast<std::size_t>(bad_count_++)] = m;
+        bad_captures_[static_cast<std::size_t>(bad_count_++)] = m.raw();
       }
       if (quiescence_) {
         stage_ = Stage::Done;
@@ -125,7 +125,7 @@ Move MovePicker::next_move() {
       stage_ = Stage::BadCaptures;
       [[fallthrough]];
     case Stage::BadCaptures:
-      if (bad_cursor_ < bad_count_) return bad_captures_[static_cast<std::size_t>(bad_cursor_++)];
+      if (bad_cursor_ < bad_count_) return Move(bad_captures_[static_cast<std::size_t>(bad_cursor_++)]);
       stage_ = Stage::Done;
       [[fallthrough]];
     case Stage::Done: break;

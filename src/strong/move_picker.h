@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "strong/board/move.h"
 #include "strong/board/position.h"
@@ -55,7 +56,7 @@ class MovePicker {
   int bad_count_ = 0;
   int bad_cursor_ = 0;
   MoveList list_;
-  std::array<Move, MaxMoves> bad_captures_;  // the losing captures, in the order found
+  std::array<std::uint16_t, MaxMoves> bad_captures_;  // the losing captures, in the order found (uninitialised)
 };
 
 }  // namespace tarvok::strong

@@ -150,10 +150,10 @@ void Worker::generate_root(const std::vector<Move>& allowed) {
   root_.clear();
   for (int i = 0; i < list.size; ++i) {
     const Move m = list.moves[static_cast<std::size_t>(i)].move;
-    if (allowed.empty() || std::find(allowed.begin(), allowed.end(), m) != allowed.end()) root_.push_back(RootMove{m});
+    if (allowed.empty() || std::find(allowed.begin(), allowed.end(), m) != allowed.end()) root_.push_back(RootMove{m, -Infinity, 0, {}});
   }
   if (root_.empty())
-    for (int i = 0; i < list.size; ++i) root_.push_back(RootMove{list.moves[static_cast<std::size_t>(i)].move});
+    for (int i = 0; i < list.size; ++i) root_.push_back(RootMove{list.moves[static_cast<std::size_t>(i)].move, -Infinity, 0, {}});
   TableEntry entry;
   if (root_.empty() || !table_.probe(pos_.key(), entry)) return;
   const int index = find_move(root_, Move(entry.move));
@@ -289,7 +289,8 @@ SearchResult Worker::main_search(const SearchRequest& request) {
         elapsed >= plan_.optimum * time_scale(stable_iterations, best_share, score_drop) * 0.6)
       break;
     if (plan_.limited && root_count == 1) break;  // the only legal move
-    if (score >= MateBound && depth >= MateScore - score) break;
+    // A mate found at a depth of at least twice its distance cannot get shorter.
+    if (score >= MateBound && depth >= 2 * (MateScore - score)) break;
   }
 
   if (helpers) engine_.stop_helpers();

@@ -12,7 +12,7 @@
 #include "driver/transcript.h"
 #include "support/engine_process.h"
 #include "strong/network.h"
-#include "strong/search.h"
+#include "driver/strong_play.h"
 #include "strong/search_params.h"
 #include "strong/table.h"
 #include "strong/thread_pool.h"
@@ -51,16 +51,16 @@ TEST(EngineOptions, ValuesAreCheckedAgainstTypeAndRange) {
     else EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
   // The good values stayed, the bad ones changed nothing.
-  EXPECT_EQ(strong::SearchThreads.threads(), 4);
-  EXPECT_EQ(strong::table_megabytes(), 2);
+  EXPECT_EQ(strong_engine().threads(), 4);
+  EXPECT_EQ(strong_engine().table().megabytes(), 2);
   EXPECT_EQ(play_style, Style::Strong);
-  EXPECT_FALSE(strong::UseNetwork);
+  EXPECT_FALSE(strong_engine().options.use_network);
   EXPECT_EQ(set_engine_option("Evaluation", "network"), "");
-  EXPECT_TRUE(strong::UseNetwork);
+  EXPECT_TRUE(strong_engine().options.use_network);
   reset_engine_options();
   play_style = Style::Classic;
-  EXPECT_EQ(strong::SearchThreads.threads(), 1);
-  EXPECT_EQ(strong::table_megabytes(), strong::DefaultTableMb);
+  EXPECT_EQ(strong_engine().threads(), 1);
+  EXPECT_EQ(strong_engine().table().megabytes(), strong::DefaultTableMb);
 }
 
 TEST(EngineOptions, XboardSetsTheSameOptionsAndNamesABadValue) {
@@ -115,11 +115,10 @@ const Tunable Tunables[] = {TARVOK_TUNABLE_PARAMS(TARVOK_TUNABLE_CASE, TARVOK_TU
 
 #ifdef TARVOK_TUNE
 // A tuning build takes the search's parameters by name; the reduction factors
-// are in hundredths and the reductions follow them at once.
+// are in hundredths (every search computes its reductions from them).
 TEST(EngineOptions, ATuningBuildSetsTheSearchParameters) {
-  const int before = strong::late_move_reduction(20, 30);
   EXPECT_EQ(set_engine_option("reductionbase", "150"), "");
-  EXPECT_EQ(strong::late_move_reduction(20, 30), before + 1);
+  EXPECT_EQ(strong::params::ReductionBase, 1.5);
   EXPECT_EQ(set_engine_option("FutilityBase", "77"), "");
   EXPECT_EQ(strong::params::FutilityBase, 77);
   EXPECT_EQ(set_engine_option("ReductionDivisor", "50").rfind("ReductionDivisor must be a whole number from 100", 0), 0u);
@@ -131,7 +130,7 @@ TEST(EngineOptions, ATuningBuildSetsTheSearchParameters) {
 
   EXPECT_EQ(set_engine_option("ReductionBase", "50"), "");
   EXPECT_EQ(set_engine_option("FutilityBase", "120"), "");
-  EXPECT_EQ(strong::late_move_reduction(20, 30), before);
+  EXPECT_EQ(strong::params::ReductionBase, 0.5);
 }
 
 // Every parameter of the list is a spin with the list's default and range, announced

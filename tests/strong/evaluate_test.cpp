@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "movegen/generate.h"
+#include "position/fen.h"
+#include "position/make_move.h"
 #include "position/position.h"
+#include "strong/board/position.h"
 #include "strong/eval_terms.h"
-#include "strong/evaluate.h"
+#include "strong/hand_eval.h"
 #include "support/test_support.h"
 
 namespace tarvok::strong {
@@ -50,15 +57,17 @@ std::string file_mirror(const std::string& fen) {
   return mirrored + ' ' + side + " - - 0 30";
 }
 
-int score_of(const std::string& fen) {
-  const int side = testing::setup(fen);
-  return hand_evaluate(side);
+Position position_of(const std::string& fen) {
+  Position pos;
+  EXPECT_EQ(pos.set_fen(fen), "") << fen;
+  return pos;
 }
 
+int score_of(const std::string& fen) { return hand_evaluate(position_of(fen)); }
+
 FeatureCounts features_of(const std::string& fen, int* phase = nullptr) {
-  const int side = testing::setup(fen);
   FeatureCounts features;
-  const int p = collect_features(side, features);
+  const int p = collect_features(position_of(fen), features);
   if (phase) *phase = p;
   return features;
 }
@@ -93,11 +102,10 @@ TEST(StrongEvaluate, ReflectingTheBoardLeftToRightChangesNothing) {
 
 TEST(StrongEvaluate, LeavesThePositionAsItWasAndRepeatsItself) {
   for (const auto& fen : SamplePositions) {
-    const int side = testing::setup(fen);
-    const PositionSnapshot before = take_snapshot();
-    const int first = hand_evaluate(side);
-    EXPECT_EQ(first, hand_evaluate(side)) << fen;
-    EXPECT_TRUE(take_snapshot() == before) << fen;
+    const Position pos = position_of(fen);
+    const int first = hand_evaluate(pos);
+    EXPECT_EQ(first, hand_evaluate(pos)) << fen;
+    EXPECT_EQ(pos.fen(), position_of(fen).fen()) << fen;
   }
 }
 
@@ -183,6 +191,83 @@ TEST(StrongEvaluate, OnlyTheSideWellAheadHuntsTheKing) {
 TEST(StrongEvaluate, TheHuntedKingIsWorseOffOnTheEdgeWithFewLeaps) {
   // Queen and Mann against a bare King: the King in the corner scores worse for its owner than in the centre.
   EXPECT_LT(score_of("8/8/8/8/8/8/2QM4/k5K1 b - - 0 70"), score_of("8/8/8/8/3k4/8/2QM4/6K1 b - - 0 70"));
+}
+
+// The bitboard board's evaluation gives every recorded position its recorded score,
+// and the tuner's feature counts add up to that score.
+TEST(StrongEvaluate, TheBitboardBoardScoresTheRecordedPositionsAsRecorded) {
+  std::ifstream in(std::string(TARVOK_TEST_DATA) + "/hand_eval_scores.txt");
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto split = line.find(';');
+    const std::string fen = line.substr(0, split);
+    Position pos;
+    ASSERT_EQ(pos.set_fen(fen), "") << fen;
+    const int score = hand_evaluate(pos);
+    EXPECT_EQ(score, std::stoi(line.substr(split + 1))) << fen;
+    FeatureCounts counts;
+    const int phase = collect_features(pos, counts);
+    ScoreSum sum;
+    for (int term = 0; term < TermCount; ++term) {
+      sum.mg += counts.counts[term] * StrongWeights[term].mg;
+      sum.eg += counts.counts[term] * StrongWeights[term].eg;
+    }
+    const int white = taper(sum.mg, sum.eg, phase);
+    EXPECT_EQ(pos.side_to_move() == White ? white : -white, score) << fen;
+    ++checked;
+  }
+  EXPECT_GT(checked, 300) << "cannot read " << TARVOK_TEST_DATA << "/hand_eval_scores.txt";
+}
+
+// Writes data/hand_eval_scores.txt, the scores the hand evaluation gives positions from
+// random legal games (captures and promotions favoured, so that many reach the endgame)
+// from the start position and from the perft records' FENs. Rerun it when the evaluation
+// is meant to change:
+//   tarvok_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteTheScoreFixture'
+TEST(StrongEvaluate, DISABLED_WriteTheScoreFixture) {
+  std::vector<std::string> starts{StartFen};
+  std::ifstream perft(std::string(TARVOK_TEST_DATA) + "/perft_divides.txt");
+  for (std::string line; std::getline(perft, line);)
+    if (line.rfind("fen: ", 0) == 0) starts.push_back(line.substr(5));
+  ASSERT_GT(starts.size(), 1u);
+
+  std::mt19937 rng(20240611);
+  std::vector<std::string> fens;
+  for (std::size_t start = 0; start < starts.size(); ++start) {
+    const int games = start == 0 ? 20 : 2;
+    for (int game = 0; game < games; ++game) {
+      int side = testing::setup(starts[start]);
+      if (game == 0) fens.push_back(position_to_fen(side));
+      const int length = 10 + static_cast<int>(rng() % 220);
+      for (int ply = 0; ply < length; ++ply) {
+        tarvok::MoveList list;
+        list.last = -1;
+        generate_moves_unsorted(side, list);
+        if (list.last < 0) break;
+        std::vector<int> captures, promotions;
+        for (int i = 0; i <= list.last; ++i) {
+          if (list.moves[i].captured_type != Empty) captures.push_back(i);
+          if (list.moves[i].special > 0) promotions.push_back(i);
+        }
+        int pick = static_cast<int>(rng() % (list.last + 1));
+        if (!promotions.empty() && rng() % 2 == 0)
+          pick = promotions[rng() % promotions.size()];
+        else if (!captures.empty() && rng() % 4 == 0)
+          pick = captures[rng() % captures.size()];
+        make_move(side, list.moves[pick]);
+        side = OpponentOf[side];
+        if (rng() % 16 == 0 || ply == length - 1) fens.push_back(position_to_fen(side));
+      }
+    }
+  }
+
+  std::ofstream out(std::string(TARVOK_TEST_DATA) + "/hand_eval_scores.txt");
+  out << "# FEN;score: the strong style's hand evaluation for the side to move.\n"
+         "# Written by the disabled test StrongEvaluate.WriteTheScoreFixture (tests/strong/evaluate_test.cpp).\n";
+  std::set<std::string> seen;
+  for (const auto& fen : fens)
+    if (seen.insert(fen).second) out << fen << ';' << score_of(fen) << '\n';
 }
 
 }  // namespace

@@ -4,23 +4,33 @@
 #include <string>
 #include <vector>
 
-#include "control/move.h"
-#include "position/position.h"
+#include <memory>
+
 #include "strong/accumulator.h"
-#include "strong/evaluate.h"
+#include "strong/board/movegen.h"
+#include "strong/board/position.h"
+#include "strong/engine.h"
 #include "strong/network.h"
 #include "strong/network_data.h"
-#include "support/test_support.h"
 
 namespace tarvok::strong {
 namespace {
 
-using tarvok::testing::legal_moves;
-using tarvok::testing::setup;
+Position from_fen(const char* fen) {
+  Position pos;
+  EXPECT_EQ(pos.set_fen(fen), "") << fen;
+  return pos;
+}
+
+MoveList legal_moves(const Position& pos) {
+  MoveList list;
+  generate_legal(pos, list);
+  return list;
+}
 
 TEST(Network, TheEmbeddedNetworkIsValidAndChosenByDefault) {
   EXPECT_TRUE(network_valid());
-  EXPECT_TRUE(UseNetwork);
+  EXPECT_TRUE(Engine().options.use_network);
 }
 
 TEST(Network, FilesOfTheWrongSizeOrShapeAreRejected) {
@@ -46,53 +56,52 @@ const char* const Starts[] = {
     "rm2k2r/1P1ppp1P/8/2pP4/4Pp2/8/1p1PPP1p/RM2K2R w KQkq c6 0 1",
 };
 
-bool castles(const Move& m) { return m.type == King && (m.to - m.from == 2 || m.from - m.to == 2); }
-
 // After every move played and taken back through the stack, its top equals the
 // first layer computed from the whole board; the walk covers castling, en
 // passant and promotions.
 TEST(Accumulator, IncrementalUpdatesEqualAFullRefreshAfterRandomMoves) {
   int castlings = 0, en_passants = 0, promotions = 0, captures = 0;
   std::mt19937 rng(7);
+  const auto stack = std::make_unique<AccumulatorStack>();
+  const NetworkWeights& weights = network();
   for (const char* fen : Starts) {
     for (int walk = 0; walk < 40; ++walk) {
-      int side = setup(fen);
-      refresh_accumulator();
-      std::vector<std::pair<int, Move>> played;
-      std::vector<GameStateBlock> saved;
+      Position pos = from_fen(fen);
+      stack->reset();
+      std::vector<Move> played;
       for (int ply = 0; ply < 30; ++ply) {
-        const MoveList list = legal_moves(side);
-        if (list.last < 0) break;
+        const MoveList list = legal_moves(pos);
+        if (list.size == 0) break;
         // Castling, en passant and promotions first when there are any, else any move.
         std::vector<Move> special;
-        for (int i = 0; i <= list.last; ++i)
-          if (castles(list.moves[i]) || list.moves[i].special != 0) special.push_back(list.moves[i]);
-        const Move m = !special.empty() && rng() % 2 == 0 ? special[rng() % special.size()]
-                                                           : list.moves[rng() % (list.last + 1)];
-        castlings += castles(m);
-        en_passants += m.special == -1;
-        promotions += m.special > Pawn;
-        captures += m.captured_type > 0;
-        saved.push_back(GameState);
-        play_move(side, m);
-        played.emplace_back(side, m);
-        side = OpponentOf[side];
+        for (int i = 0; i < list.size; ++i)
+          if (list.moves[static_cast<std::size_t>(i)].move.kind() != Move::Normal)
+            special.push_back(list.moves[static_cast<std::size_t>(i)].move);
+        const Move m = !special.empty() && rng() % 2 == 0
+                           ? special[rng() % special.size()]
+                           : list.moves[rng() % static_cast<unsigned>(list.size)].move;
+        castlings += m.kind() == Move::Castling;
+        en_passants += m.kind() == Move::EnPassant;
+        promotions += m.kind() == Move::Promotion;
+        captures += pos.is_capture(m);
+        pos.do_move(m);
+        stack->push(pos.state().changed);
+        played.push_back(m);
         // Evaluate only now and then, so that several pending updates build up.
         if (rng() % 3 == 0) {
-          ASSERT_EQ(current_accumulator(), full_accumulator(network())) << fen << " ply " << ply;
+          ASSERT_EQ(stack->current(pos, weights), full_accumulator(pos, weights)) << fen << " ply " << ply;
         }
       }
-      ASSERT_EQ(current_accumulator(), full_accumulator(network())) << fen;
+      ASSERT_EQ(stack->current(pos, weights), full_accumulator(pos, weights)) << fen;
       while (!played.empty()) {
-        take_back_move(played.back().first, played.back().second);
-        GameState = saved.back();
+        pos.undo_move(played.back());
+        stack->pop();
         played.pop_back();
-        saved.pop_back();
         if (rng() % 2 == 0) {
-          ASSERT_EQ(current_accumulator(), full_accumulator(network())) << fen;
+          ASSERT_EQ(stack->current(pos, weights), full_accumulator(pos, weights)) << fen;
         }
       }
-      ASSERT_EQ(current_accumulator(), full_accumulator(network())) << fen;
+      ASSERT_EQ(stack->current(pos, weights), full_accumulator(pos, weights)) << fen;
     }
   }
   EXPECT_GT(castlings, 0);
@@ -106,19 +115,20 @@ TEST(Accumulator, IncrementalUpdatesEqualAFullRefreshAfterRandomMoves) {
 TEST(Network, OutputPathsAgreeAndTheColoursAreSymmetric) {
   std::mt19937 rng(11);
   int positions = 0;
+  const auto stack = std::make_unique<AccumulatorStack>();
   for (const char* fen : Starts) {
-    int side = setup(fen);
-    refresh_accumulator();
+    Position pos = from_fen(fen);
+    stack->reset();
     for (int ply = 0; ply < 60; ++ply) {
-      const MoveList list = legal_moves(side);
-      if (list.last < 0) break;
-      play_move(side, list.moves[rng() % (list.last + 1)]);
-      side = OpponentOf[side];
-      const Accumulator& a = current_accumulator();
-      const int own = side == White ? 0 : 1;
+      const MoveList list = legal_moves(pos);
+      if (list.size == 0) break;
+      pos.do_move(list.moves[rng() % static_cast<unsigned>(list.size)].move);
+      stack->push(pos.state().changed);
+      const Accumulator& a = stack->current(pos, network());
+      const int own = pos.side_to_move() == White ? 0 : 1;
       const int portable = network_output_portable(a.half[own], a.half[1 - own], network());
       EXPECT_EQ(network_output_avx2(a.half[own], a.half[1 - own], network()), portable);
-      EXPECT_EQ(evaluate(side), portable);
+      EXPECT_EQ(stack->evaluate(pos, network()), portable);
       ++positions;
     }
   }
@@ -134,12 +144,11 @@ TEST(Network, OutputPathsAgreeAndTheColoursAreSymmetric) {
 }
 
 TEST(Network, TheColourMirrorOfAPositionScoresTheSame) {
-  const int white = setup("rmbqkbmr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RMBQKBMR w KQkq - 0 1");
-  refresh_accumulator();
-  const int score = evaluate(white);
-  const int black = setup("rmbqkbmr/pppp1ppp/8/4p3/2P5/8/PP1PPPPP/RMBQKBMR b KQkq - 0 1");
-  refresh_accumulator();
-  EXPECT_EQ(evaluate(black), score);
+  const auto stack = std::make_unique<AccumulatorStack>();
+  stack->reset();
+  const int score = stack->evaluate(from_fen("rmbqkbmr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RMBQKBMR w KQkq - 0 1"), network());
+  stack->reset();
+  EXPECT_EQ(stack->evaluate(from_fen("rmbqkbmr/pppp1ppp/8/4p3/2P5/8/PP1PPPPP/RMBQKBMR b KQkq - 0 1"), network()), score);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "driver/bench_positions.h"
 #include "bench_run.h"
+#include "driver/strong_play.h"
 #include "strong/network.h"
 
 namespace {
@@ -24,35 +25,35 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "f2f4", 13, 4207},
-    {"opening", "d4e5", 63, 2880},
-    {"middle1", "g1f1", 143, 8524},
-    {"middle2", "f2f4", 73, 7754},
-    {"middle3", "f2e3", 39, 4628},
-    {"endgame1", "d4f6", 64, 5518},
-    {"endgame2", "g3g4", 469, 1844},
-    {"mating", "e2e3", 986, 2932},
+    {"start", "e2e4", 20, 4715},
+    {"opening", "d4e5", 65, 4300},
+    {"middle1", "h5e2", 154, 5321},
+    {"middle2", "f2f4", 69, 8766},
+    {"middle3", "b2b3", 37, 2917},
+    {"endgame1", "g1g6", 48, 4478},
+    {"endgame2", "f3e3", 568, 2148},
+    {"mating", "e1c2", 1002, 2004},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 
 // The same with the hand-written evaluation (tarvok-bench --only strong --depth 7 --eval hand).
 constexpr Pinned ExpectedHand[] = {
-    {"start", "d2d4", 15, 3857},
-    {"opening", "d4e5", 121, 3786},
-    {"middle1", "h5e2", 187, 8411},
-    {"middle2", "e2f3", 76, 8991},
-    {"middle3", "b2b3", 131, 9729},
-    {"endgame1", "d4c5", 102, 6742},
-    {"endgame2", "e1d3", 299, 2003},
-    {"mating", "e1d3", 1095, 7555},
+    {"start", "d2d4", 1, 5297},
+    {"opening", "d4e5", 90, 2220},
+    {"middle1", "h2h4", 194, 5055},
+    {"middle2", "e2f3", 105, 12092},
+    {"middle3", "a3a4", 105, 4936},
+    {"endgame1", "d4c5", 62, 6164},
+    {"endgame2", "h2h4", 288, 2527},
+    {"mating", "e1f3", 1077, 5791},
 };
 static_assert(std::size(ExpectedHand) == SearchPositions.size());
 
 // Searches with the network, or with the hand-written evaluation, and puts the choice back.
 struct EvaluationChoice {
-  bool saved = tarvok::strong::UseNetwork;
-  explicit EvaluationChoice(bool network) { tarvok::strong::UseNetwork = network; }
-  ~EvaluationChoice() { tarvok::strong::UseNetwork = saved; }
+  bool saved = tarvok::strong_engine().options.use_network;
+  explicit EvaluationChoice(bool network) { tarvok::strong_engine().options.use_network = network; }
+  ~EvaluationChoice() { tarvok::strong_engine().options.use_network = saved; }
 };
 
 void expect_pinned(std::size_t index, bool network = true) {

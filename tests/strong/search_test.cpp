@@ -1,38 +1,62 @@
-// The strong search: forced mates with their distance, legal and unchanged
-// positions, the draw rules inside the search and the move picker's stages.
+// The strong search: mates and their distance, the rules' draws, the table's
+// mate scores, the move picker's stages, and engines that search side by side.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
-#include "control/search_limits.h"
-#include "control/settings.h"
-#include "movegen/generate.h"
-#include "position/attack.h"
-#include "position/make_move.h"
-#include "position/position.h"
+#include "strong/board/movegen.h"
+#include "strong/board/position.h"
+#include "strong/engine.h"
 #include "strong/move_picker.h"
-#include "strong/root_search.h"
 #include "strong/score.h"
-#include "strong/search.h"
-#include "strong/see.h"
-#include "support/test_support.h"
 
 namespace tarvok {
 namespace {
 
-using testing::checkmated;
-using testing::has_mate_in_one;
-using testing::is_legal;
-using testing::legal_moves;
+using strong::Move;
+using strong::Position;
 
-// A strong search of the set-up position to `depth`, quietly.
-int strong_search(int side, int depth) {
-  max_depth = depth;
-  show_stats = 0;
-  show_board = 0;
-  interface_clock = InterfaceClock{};
-  return strong_root_search(side);
+Position from_fen(const char* fen) {
+  Position pos;
+  EXPECT_EQ(pos.set_fen(fen), "") << fen;
+  return pos;
+}
+
+strong::Move legal_move(const Position& pos, const std::string& text) {
+  const Move m = strong::parse_move(pos, text);
+  EXPECT_TRUE(m) << text;
+  return m;
+}
+
+bool has_legal_move(const Position& pos) {
+  strong::MoveList list;
+  strong::generate_legal(pos, list);
+  return list.size > 0;
+}
+
+bool has_mate_in_one(Position pos) {
+  strong::MoveList list;
+  strong::generate_legal(pos, list);
+  for (int i = 0; i < list.size; ++i) {
+    const Move m = list.moves[static_cast<std::size_t>(i)].move;
+    pos.do_move(m);
+    const bool mate = pos.in_check() && !has_legal_move(pos);
+    pos.undo_move(m);
+    if (mate) return true;
+  }
+  return false;
+}
+
+// A strong search of `pos` to `depth` by an engine of its own.
+strong::SearchResult search(const Position& pos, int depth) {
+  strong::Engine engine;
+  strong::SearchRequest request;
+  request.position = pos;
+  request.limits.depth = depth;
+  return engine.search(request);
 }
 
 struct MateCase {
@@ -52,58 +76,80 @@ const MateCase Mates[] = {
 TEST(StrongSearch, FindsForcedMatesAndCountsTheirDistance) {
   for (const MateCase& c : Mates) {
     SCOPED_TRACE(c.fen);
-    const int side = testing::setup(c.fen);
-    ASSERT_EQ(strong_search(side, 8), 0);
-    EXPECT_EQ(strong::LastSearch.score, strong::mate_in(2 * c.moves - 1));
-    EXPECT_LT(strong::LastSearch.depth, 8) << "the search stops once the mate is proven";
-    ASSERT_TRUE(is_legal(side, chosen_move));
-    make_move(side, chosen_move);
+    Position pos = from_fen(c.fen);
+    const strong::SearchResult result = search(pos, 8);
+    ASSERT_TRUE(result.has_move);
+    EXPECT_EQ(result.score, strong::mate_in(2 * c.moves - 1));
+    EXPECT_LT(result.depth, 8) << "the search stops once the mate is proven";
+    pos.do_move(result.best);
     if (c.moves == 1) {
-      EXPECT_TRUE(checkmated(OpponentOf[side]));
+      EXPECT_TRUE(pos.in_check() && !has_legal_move(pos));
       continue;
     }
-    const MoveList replies = legal_moves(OpponentOf[side]);
-    ASSERT_GE(replies.last, 0) << "the first move must not stalemate";
-    for (int i = 0; i <= replies.last; ++i) {
-      const GameStateBlock saved = GameState;
-      make_move(OpponentOf[side], replies.moves[i]);
-      EXPECT_TRUE(has_mate_in_one(side));
-      unmake_move(OpponentOf[side], replies.moves[i]);
-      GameState = saved;
+    strong::MoveList replies;
+    strong::generate_legal(pos, replies);
+    ASSERT_GT(replies.size, 0) << "the first move must not stalemate";
+    for (int i = 0; i < replies.size; ++i) {
+      const Move reply = replies.moves[static_cast<std::size_t>(i)].move;
+      pos.do_move(reply);
+      EXPECT_TRUE(has_mate_in_one(pos));
+      pos.undo_move(reply);
     }
   }
 }
 
-TEST(StrongSearch, LeavesThePositionAsItFoundIt) {
+TEST(StrongSearch, LeavesTheCallersPositionAsItWas) {
   for (const char* fen : {"r1b1k2r/1m2bp1m/1ppp1q2/p5pB/P2MP3/2P1B3/1PQ2PPP/2KR2MR w kq - 0 13",
                           "4rb2/1pm1k3/5p2/p2p3P/b2B4/2PMM3/1P2K3/6R1 w - - 2 36"}) {
     SCOPED_TRACE(fen);
-    const int side = testing::setup(fen);
-    const PositionSnapshot before = take_snapshot();
-    ASSERT_EQ(strong_search(side, 6), 0);
-    EXPECT_TRUE(take_snapshot() == before);
-    EXPECT_TRUE(is_legal(side, chosen_move));
+    const Position pos = from_fen(fen);
+    const strong::SearchResult result = search(pos, 6);
+    ASSERT_TRUE(result.has_move);
+    EXPECT_EQ(pos.fen(), fen);
+    strong::MoveList legal;
+    strong::generate_legal(pos, legal);
+    EXPECT_TRUE(legal.contains(result.best));
   }
 }
 
 TEST(StrongSearch, NoMoveToPlayWhenTheGameIsOver) {
-  const int side = testing::setup("k6R/8/3M4/1M6/8/4K3/8/8 b - - 0 1");  // Black is mated
-  EXPECT_EQ(strong_search(side, 4), 1);
+  EXPECT_FALSE(search(from_fen("k6R/8/3M4/1M6/8/4K3/8/8 b - - 0 1"), 4).has_move);  // Black is mated
 }
 
 TEST(StrongSearch, ARepeatedPositionAndFiftyQuietMovesAreDraws) {
-  // The King leaps out and back; the position after the first move comes back after the fifth.
-  testing::setup("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-  EXPECT_FALSE(strong::drawn_by_rule());
+  // The King leaps out and back: the set-up position comes back after the fourth
+  // move, and the position after the first move after the fifth.
+  Position pos = from_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  EXPECT_FALSE(pos.drawn_by_rule());
   const char* moves[] = {"e1d3", "e8d6", "d3e1", "d6e8", "e1d3"};
   for (int i = 0; i < 5; ++i) {
-    testing::play(i % 2 == 0 ? White : Black, moves[i]);
-    EXPECT_EQ(strong::drawn_by_rule(), i == 4) << "after move " << i + 1;
+    pos.do_move(legal_move(pos, moves[i]));
+    EXPECT_EQ(pos.drawn_by_rule(), i >= 3) << "after move " << i + 1;
   }
-  testing::setup("4k3/8/8/8/8/8/8/R3K3 w - - 99 80");
-  EXPECT_FALSE(strong::drawn_by_rule());
-  testing::play(White, "a1a2");
-  EXPECT_TRUE(strong::drawn_by_rule());
+  pos = from_fen("4k3/8/8/8/8/8/8/R3K3 w - - 99 80");
+  EXPECT_FALSE(pos.drawn_by_rule());
+  pos.do_move(legal_move(pos, "a1a2"));
+  EXPECT_TRUE(pos.drawn_by_rule());
+}
+
+// Searches hold nothing in common but what their engine holds: two engines
+// searching two positions at once on two threads find what each finds alone.
+TEST(StrongSearch, TwoEnginesSearchTwoPositionsAtOnce) {
+  const Position first = from_fen("r1b1k2r/1m2bp1m/1ppp1q2/p5pB/P2MP3/2P1B3/1PQ2PPP/2KR2MR w kq - 0 13");
+  const Position second = from_fen("4rb2/1pm1k3/5p2/p2p3P/b2B4/2PMM3/1P2K3/6R1 w - - 2 36");
+  const strong::SearchResult first_alone = search(first, 9);
+  const strong::SearchResult second_alone = search(second, 9);
+  strong::SearchResult first_together, second_together;
+  std::thread a([&] { first_together = search(first, 9); });
+  std::thread b([&] { second_together = search(second, 9); });
+  a.join();
+  b.join();
+  EXPECT_EQ(first_together.best, first_alone.best);
+  EXPECT_EQ(first_together.nodes, first_alone.nodes);
+  EXPECT_EQ(first_together.score, first_alone.score);
+  EXPECT_EQ(second_together.best, second_alone.best);
+  EXPECT_EQ(second_together.nodes, second_alone.nodes);
+  EXPECT_EQ(second_together.score, second_alone.score);
 }
 
 TEST(StrongSearch, MateScoresInTheTableCountFromTheStoringNode) {
@@ -124,39 +170,37 @@ TEST(StrongSearch, MateScoresInTheTableCountFromTheStoringNode) {
 // quiet moves, and last the losing captures; every legal move exactly once.
 TEST(StrongMovePicker, HandsOutEveryMoveOnceInStageOrder) {
   // White: the Queen can take the pawn d5, defended by c6 (losing); the pawn b3 takes the Rook a4.
-  const int side = testing::setup("4k3/8/2p5/3p4/r7/1P6/8/3QK3 w - - 0 1");
-  MoveList list = legal_moves(side);
-  const int count = list.last + 1;
-  const Move table_move = testing::find_move(side, "e1", "f3");
-  const Move killer = testing::find_move(side, "d1", "h5");
-  strong::KillerPair killers{strong::pack_move(killer), strong::NoPackedMove};
-  strong::MovePicker picker(side, list, strong::pack_move(table_move), killers, 0);
-  std::set<std::string> seen;
+  const Position pos = from_fen("4k3/8/2p5/3p4/r7/1P6/8/3QK3 w - - 0 1");
+  strong::MoveList legal;
+  strong::generate_legal(pos, legal);
+  const Move table_move = legal_move(pos, "e1f3");
+  const Move killer = legal_move(pos, "d1h5");
+  const auto histories = std::make_unique<strong::Histories>();  // too large for the stack
+  histories->credit_quiet_cutoff(pos, 0, killer, nullptr, 0, 1);
+  strong::MovePicker picker(pos, *histories, table_move, 0);
+  std::set<std::uint16_t> seen;
   std::vector<Move> order;
-  while (const Move* m = picker.next_move()) {
-    order.push_back(*m);
-    seen.insert(std::to_string(m->from) + "-" + std::to_string(m->to) + "-" + std::to_string(m->special));
+  while (const Move m = picker.next_move()) {
+    if (!pos.legal(m)) continue;
+    order.push_back(m);
+    seen.insert(m.raw());
   }
-  ASSERT_EQ(static_cast<int>(order.size()), count);
+  ASSERT_EQ(static_cast<int>(order.size()), legal.size);
   EXPECT_EQ(seen.size(), order.size());
-  EXPECT_EQ(order[0].from, table_move.from);
-  EXPECT_EQ(order[0].to, table_move.to);
-  EXPECT_EQ(order[1].to, testing::square("a4"));
-  EXPECT_EQ(order[2].from, killer.from);
-  EXPECT_EQ(order[2].to, killer.to);
-  EXPECT_EQ(order.back().to, testing::square("d5")) << "the losing capture comes last";
+  EXPECT_EQ(order[0], table_move);
+  EXPECT_EQ(strong::move_text(order[1]), "b3a4");
+  EXPECT_EQ(order[2], killer);
+  EXPECT_EQ(strong::move_text(order.back()), "d1d5") << "the losing capture comes last";
 }
 
 TEST(StrongMovePicker, QuiescenceSkipsLosingCapturesAndQuietMoves) {
-  const int side = testing::setup("4k3/8/2p5/3p4/r7/1P6/8/3QK3 w - - 0 1");
-  MoveList list;
-  list.last = -1;
-  generate_moves(side, list);
-  strong::MovePicker picker(side, list);
+  const Position pos = from_fen("4k3/8/2p5/3p4/r7/1P6/8/3QK3 w - - 0 1");
+  const auto histories = std::make_unique<strong::Histories>();
+  strong::MovePicker picker(pos, *histories);
   int handed = 0;
-  while (const Move* m = picker.next_move()) {
+  while (const Move m = picker.next_move()) {
     ++handed;
-    EXPECT_EQ(m->to, testing::square("a4"));
+    EXPECT_EQ(strong::move_text(m), "b3a4");
   }
   EXPECT_EQ(handed, 1);
 }

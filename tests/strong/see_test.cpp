@@ -1,9 +1,9 @@
 // The static exchange evaluation on small exchanges, x-rays and the King as a recapturer.
 #include <gtest/gtest.h>
 
-#include "position/position.h"
-#include "strong/see.h"
-#include "support/test_support.h"
+#include <string>
+
+#include "strong/board/position.h"
 
 namespace tarvok {
 namespace {
@@ -29,12 +29,14 @@ const ExchangeCase Exchanges[] = {
 TEST(StaticExchange, ExchangesComeOutAsCountedByHand) {
   for (const ExchangeCase& c : Exchanges) {
     SCOPED_TRACE(c.name);
-    const int side = testing::setup(c.fen);
-    const Move m = testing::find_move(side, c.from, c.to);
-    const PositionSnapshot before = take_snapshot();
-    EXPECT_EQ(strong::static_exchange(side, m), c.expected);
-    EXPECT_EQ(strong::capture_holds(side, m), c.expected >= 0);
-    EXPECT_TRUE(take_snapshot() == before);
+    strong::Position pos;
+    ASSERT_EQ(pos.set_fen(c.fen), "");
+    const strong::Move m = strong::parse_move(pos, std::string(c.from) + c.to);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(pos.see(m), c.expected);
+    EXPECT_TRUE(pos.see_ge(m, c.expected));
+    EXPECT_FALSE(pos.see_ge(m, c.expected + 1));
+    EXPECT_EQ(pos.fen(), c.fen);
   }
 }
 

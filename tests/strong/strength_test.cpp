@@ -9,10 +9,8 @@ namespace {
 using namespace strong;
 
 struct StrengthOptions : ::testing::Test {
-  void TearDown() override {
-    SkillLevel = MaxSkillLevel;
-    LimitStrength = false;
-  }
+  StrengthSettings settings;
+  StrengthLimit strength_limit() const { return strong::strength_limit(settings); }
 };
 
 TEST_F(StrengthOptions, TheFullLevelIsNoLimitAndLowerLevelsSearchLessAndGuessMore) {
@@ -20,7 +18,7 @@ TEST_F(StrengthOptions, TheFullLevelIsNoLimitAndLowerLevelsSearchLessAndGuessMor
   StrengthLimit previous;
   for (int level = MaxSkillLevel - 1; level >= 0; --level) {
     SCOPED_TRACE(level);
-    SkillLevel = level;
+    settings.skill_level = level;
     const StrengthLimit limit = strength_limit();
     ASSERT_TRUE(limit.active);
     EXPECT_GT(limit.lines, 1);
@@ -42,12 +40,12 @@ TEST_F(StrengthOptions, TheEloPicksTheLevelAlongTheMeasuredTable) {
     previous = level_for_elo(elo);
   }
   // The Elo counts only with UCI_LimitStrength, and then instead of the skill level.
-  LimitElo = min_limit_elo();
+  settings.limit_elo = min_limit_elo();
   EXPECT_FALSE(strength_limit().active);
-  SkillLevel = static_cast<int>(level_for_elo(min_limit_elo()));
+  settings.skill_level = static_cast<int>(level_for_elo(min_limit_elo()));
   const StrengthLimit at_level = strength_limit();
-  LimitStrength = true;
-  SkillLevel = 17;
+  settings.limit_strength = true;
+  settings.skill_level = 17;
   EXPECT_EQ(strength_limit().nodes, at_level.nodes);
   EXPECT_EQ(strength_limit().margin, at_level.margin);
 }

@@ -6,7 +6,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "position/position.h"
-#include "strong/root_search.h"
+#include "driver/strong_play.h"
 #include "strong/time_manager.h"
 #include "support/test_support.h"
 

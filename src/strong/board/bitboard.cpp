@@ -16,33 +16,8 @@ namespace tarvok::strong {
 
 namespace {
 
-// One slider on one square: the relevant occupancy, the magic factor, and
-// where its attack sets start in the magic and in the PEXT table (both hold
-// 2^bits entries per square, in different orders).
-struct Slider {
-  Bitboard mask = 0;
-  Bitboard magic = 0;
-  const Bitboard* magic_attacks = nullptr;
-  const Bitboard* pext_attacks = nullptr;
-  unsigned shift = 0;
-
-  unsigned magic_index(Bitboard occupied) const {
-    return static_cast<unsigned>(((occupied & mask) * magic) >> shift);
-  }
-};
-
-struct Tables {
-  std::array<std::array<Bitboard, 64>, 3> pawn{};
-  std::array<Bitboard, 64> mann{};
-  std::array<Bitboard, 64> king{};
-  std::array<std::array<Bitboard, 64>, 64> between{};
-  std::array<std::array<Bitboard, 64>, 64> line{};
-  std::array<Slider, 64> bishop{};
-  std::array<Slider, 64> rook{};
-  std::vector<Bitboard> magic_table;
-  std::vector<Bitboard> pext_table;
-  bool use_pext = false;
-};
+using detail::AttackTables;
+using detail::Slider;
 
 constexpr std::array<std::array<int, 2>, 4> RookDirections{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 constexpr std::array<std::array<int, 2>, 4> BishopDirections{{{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
@@ -86,7 +61,7 @@ struct MagicRandom {
 
 // Fills the magic and PEXT entries of one slider kind. The subsets are
 // enumerated in carry-rippler order, which is the order of their PEXT index.
-void build_sliders(Tables& t, std::array<Slider, 64>& sliders, const std::array<std::array<int, 2>, 4>& directions,
+void build_sliders(AttackTables& t, std::array<Slider, 64>& sliders, const std::array<std::array<int, 2>, 4>& directions,
                    std::size_t& offset) {
   constexpr std::array<std::uint64_t, 8> Seeds{728, 10316, 55013, 32803, 12281, 15100, 16645, 255};
   std::vector<Bitboard> occupancy(4096), reference(4096);
@@ -129,8 +104,8 @@ void build_sliders(Tables& t, std::array<Slider, 64>& sliders, const std::array<
   }
 }
 
-Tables build() {
-  Tables t;
+AttackTables build() {
+  AttackTables t;
   constexpr std::array<std::array<int, 2>, 8> MannSteps{{{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
   constexpr std::array<std::array<int, 2>, 8> KingLeaps{{{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}}};
   for (int s = 0; s < 64; ++s) {
@@ -158,62 +133,47 @@ Tables build() {
     }
 #if TARVOK_HAS_PEXT
   __builtin_cpu_init();
-  t.use_pext = __builtin_cpu_supports("bmi2");
+  // AMD's families 15h and 17h (up to Zen 2) run PEXT in microcode, many
+  // times slower than the multiplication: they keep the magic lookup.
+  t.has_pext = __builtin_cpu_supports("bmi2");
+  t.use_pext = t.has_pext && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
 #endif
   return t;
 }
 
-const Tables tables = build();
-
-#if TARVOK_HAS_PEXT
-__attribute__((target("bmi2"))) Bitboard pext_lookup(const Slider& s, Bitboard occupied) {
-  return s.pext_attacks[_pext_u64(occupied, s.mask)];
-}
-#endif
-
-inline Bitboard lookup(const Slider& s, Bitboard occupied) {
-#if TARVOK_HAS_PEXT
-  if (tables.use_pext) return pext_lookup(s, occupied);
-#endif
-  return s.magic_attacks[s.magic_index(occupied)];
-}
-
 }  // namespace
 
-Bitboard pawn_attacks(int color, int square) {
-  return tables.pawn[static_cast<std::size_t>(color)][static_cast<std::size_t>(square)];
-}
-Bitboard mann_attacks(int square) { return tables.mann[static_cast<std::size_t>(square)]; }
-Bitboard king_attacks(int square) { return tables.king[static_cast<std::size_t>(square)]; }
-Bitboard bishop_attacks(int square, Bitboard occupied) {
-  return lookup(tables.bishop[static_cast<std::size_t>(square)], occupied);
-}
-Bitboard rook_attacks(int square, Bitboard occupied) {
-  return lookup(tables.rook[static_cast<std::size_t>(square)], occupied);
-}
+const AttackTables detail::attack_tables = build();
 
-Bitboard piece_attacks(int type, int square, Bitboard occupied) {
-  switch (type) {
-    case Mann: return mann_attacks(square);
-    case Bishop: return bishop_attacks(square, occupied);
-    case Rook: return rook_attacks(square, occupied);
-    case Queen: return queen_attacks(square, occupied);
-    case King: return king_attacks(square);
-    default: return 0;
+bool slider_lookup_uses_pext() { return detail::attack_tables.use_pext; }
+
+bool pext_available() { return detail::attack_tables.has_pext; }
+
+Bitboard bishop_attacks_pext(int square, Bitboard occupied) {
+#if TARVOK_HAS_PEXT
+  if (detail::attack_tables.has_pext) {
+    const Slider& s = detail::attack_tables.bishop[static_cast<std::size_t>(square)];
+    return s.pext_attacks[detail::pext(occupied, s.mask)];
   }
+#endif
+  return bishop_attacks_magic(square, occupied);
 }
-
-Bitboard between_bb(int a, int b) { return tables.between[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]; }
-Bitboard line_bb(int a, int b) { return tables.line[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]; }
-
-bool slider_lookup_uses_pext() { return tables.use_pext; }
+Bitboard rook_attacks_pext(int square, Bitboard occupied) {
+#if TARVOK_HAS_PEXT
+  if (detail::attack_tables.has_pext) {
+    const Slider& s = detail::attack_tables.rook[static_cast<std::size_t>(square)];
+    return s.pext_attacks[detail::pext(occupied, s.mask)];
+  }
+#endif
+  return rook_attacks_magic(square, occupied);
+}
 
 Bitboard bishop_attacks_magic(int square, Bitboard occupied) {
-  const Slider& s = tables.bishop[static_cast<std::size_t>(square)];
+  const Slider& s = detail::attack_tables.bishop[static_cast<std::size_t>(square)];
   return s.magic_attacks[s.magic_index(occupied)];
 }
 Bitboard rook_attacks_magic(int square, Bitboard occupied) {
-  const Slider& s = tables.rook[static_cast<std::size_t>(square)];
+  const Slider& s = detail::attack_tables.rook[static_cast<std::size_t>(square)];
   return s.magic_attacks[s.magic_index(occupied)];
 }
 

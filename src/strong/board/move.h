@@ -51,7 +51,12 @@ struct ScoredMove {
 inline constexpr int MaxMoves = 420;
 
 struct MoveList {
-  std::array<ScoredMove, MaxMoves> moves;
+  // The entries are written before they are read, so none is initialised: a
+  // list is made at every node of the search.
+  MoveList() {}
+  union {
+    std::array<ScoredMove, MaxMoves> moves;
+  };
   int size = 0;
   void add(Move m) { moves[static_cast<std::size_t>(size++)] = {m, 0}; }
   bool contains(Move m) const {

@@ -21,14 +21,12 @@ void print_uci_line(std::span<const Move> line) {
 }
 
 void report_uci_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line,
-                         int hashfull) {
+                         int hashfull, bool line_mates) {
   std::printf("info depth %d multipv 1 ", depth);
-  if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
   const int size = static_cast<int>(line.size());
   if (score >= MateShown || score <= -MateShown) {
     std::printf("score mate %d ", score > 0 ? score - MateShown : -(-score - MateShown));
-  } else if ((score >= ClassicMate || score <= -ClassicMate) && size > 0 && line_ends_in_mate &&
-             line_ends_in_mate(line)) {
+  } else if ((score >= ClassicMate || score <= -ClassicMate) && size > 0 && line_mates) {
     const int moves = (size + 1) / 2;
     std::printf("score mate %d ", score > 0 ? moves : -moves);
   } else {
@@ -47,7 +45,6 @@ void report_full_thinking(const ThinkingLine& t) {
     report_thinking(t.depth, t.score, t.elapsed_ms, t.nodes, line, t.hashfull);
     return;
   }
-  if (legal_line_length) line = line.first(static_cast<std::size_t>(legal_line_length(line)));
   std::printf("info depth %d seldepth %d multipv %d ", t.depth, t.seldepth > t.depth ? t.seldepth : t.depth,
               t.multipv);
   if (t.score >= MateShown) std::printf("score mate %d", t.score - MateShown);
@@ -74,8 +71,6 @@ void report_current_move(int depth, const Move& move, int number) {
   std::printf("info depth %d currmove %s currmovenumber %d\n", depth, text, number);
 }
 
-int (*legal_line_length)(std::span<const Move> line) = nullptr;
-bool (*line_ends_in_mate)(std::span<const Move> line) = nullptr;
 
 int uci_move_text(const Move& move, char* text) {
   int n = 0;
@@ -93,9 +88,9 @@ void report_search_end(int depth, int moves_searched) {
 }
 
 void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line,
-                     int hashfull) {
+                     int hashfull, bool line_mates) {
   if (uci_mode) {
-    report_uci_thinking(depth, score, elapsed_ms, nodes, line, hashfull);
+    report_uci_thinking(depth, score, elapsed_ms, nodes, line, hashfull, line_mates);
     return;
   }
   const Millis shown = xboard_mode ? elapsed_ms / 10 : elapsed_ms / 1000;

@@ -18,19 +18,12 @@ namespace tarvok {
 // and more counts the moves to mate above it. The classic search's flat mate
 // score (ClassicMate) carries no distance: it is a mate counted from the line
 // when the line shown ends in mate, and a centipawn score otherwise.
+// Under UCI the caller gives only the moves of the line that are legal one
+// after another from the root (a line can end in moves of another branch, which
+// a UCI interface takes for a fault), and `line_mates` when the side to move
+// after them all is mated.
 void report_thinking(int depth, int score, Millis elapsed_ms, long long nodes, std::span<const Move> line,
-                     int hashfull);
-
-// Under UCI, how many moves from the start of a thinking line are legal one
-// after another from the root position: a line can end in moves that belong to
-// another branch, and a UCI interface takes such a move for a fault. The UCI
-// front end installs it; without it the whole line is shown.
-extern int (*legal_line_length)(std::span<const Move> line);
-
-// Under UCI, whether the line (all of it legal in turn) ends in a position
-// whose side to move is mated. The UCI front end installs it; without it no
-// line counts as a mate.
-extern bool (*line_ends_in_mate)(std::span<const Move> line);
+                     int hashfull, bool line_mates = false);
 
 // The score the classic search gives a forced mate, and the base above which
 // a search shows a mate with its distance (100000 + moves to mate).
@@ -55,8 +48,8 @@ struct ThinkingLine {
 };
 
 // Under UCI "info depth D seldepth S multipv K score cp S|mate N
-// [lowerbound|upperbound] nodes N nps N hashfull H time MS pv ...", its line cut
-// as report_thinking cuts it; otherwise the thinking line of report_thinking
+// [lowerbound|upperbound] nodes N nps N hashfull H time MS pv ...", its line
+// the legal moves as for report_thinking; otherwise the thinking line of report_thinking
 // (a bound is not shown there).
 void report_full_thinking(const ThinkingLine& thinking);
 

@@ -28,6 +28,7 @@
 #include "position/position.h"
 #include "search/search.h"
 #include "driver/perft_command.h"
+#include "movegen/line_check.h"
 #include "driver/strong_play.h"
 
 namespace tarvok {
@@ -216,55 +217,8 @@ void position_command(Words& words) {
 
 // --- go ----------------------------------------------------------------------
 
-bool same_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
-
-// How many moves of the line are legal in turn from the position of the side
-// to move, and whether the side to move after them all is mated; the
-// position is the same again on return.
-struct LineFacts {
-  int legal = 0;
-  bool mates = false;
-};
-
-LineFacts play_through(std::span<const Move> line) {
-  // The generated moves are played, not the line's records, whose other
-  // fields may come from that other branch.
-  std::array<GameStateBlock, PvCapacity> saved;
-  std::array<Move, PvCapacity> played;
-  const int most = static_cast<int>(line.size() < saved.size() ? line.size() : saved.size());
-  int side = side_to_move;
-  int legal = 0;
-  MoveList moves;
-  for (; legal < most; ++legal) {
-    const Move& wanted = line[static_cast<std::size_t>(legal)];
-    moves.last = -1;
-    generate_moves(side, moves);
-    int found = -1;
-    for (int i = 0; i <= moves.last && found < 0; ++i)
-      if (same_move(moves.moves[i], wanted)) found = i;
-    if (found < 0) break;
-    played[static_cast<std::size_t>(legal)] = moves.moves[found];
-    saved[static_cast<std::size_t>(legal)] = GameState;
-    make_move(side, moves.moves[found]);
-    side = OpponentOf[side];
-  }
-  bool mates = false;
-  if (legal == static_cast<int>(line.size())) {
-    moves.last = -1;
-    generate_moves(side, moves);
-    mates = moves.last < 0 && square_attacked(side, PieceList[side][0]) != 0;
-  }
-  for (int i = legal - 1; i >= 0; --i) {
-    side = OpponentOf[side];
-    unmake_move(side, played[static_cast<std::size_t>(i)]);
-    GameState = saved[static_cast<std::size_t>(i)];
-  }
-  return {legal, mates};
-}
-
-int legal_moves_in_line(std::span<const Move> line) { return play_through(line).legal; }
-
-bool line_mates(std::span<const Move> line) { return play_through(line).mates; }
+// How many moves of the line are legal in turn from the game's position.
+int legal_moves_in_line(std::span<const Move> line) { return play_through(side_to_move, line).legal; }
 
 // The longest clock or time a go may give: larger values are read as this
 // (some 35,000 years), which keeps every sum and product of clock values far
@@ -626,8 +580,6 @@ void uci_session() {
   show_stats = 1;
   game_over = 0;
   classify_search_input = uci_search_input;
-  legal_line_length = legal_moves_in_line;
-  line_ends_in_mate = line_mates;
   game_base = "startpos";
   game_moves.clear();
   last_bestmove_ms = -1;

@@ -8,6 +8,7 @@
 #include "control/search_limits.h"
 #include "control/settings.h"
 #include "movegen/generate.h"
+#include "movegen/line_check.h"
 #include "position/make_move.h"
 #include "position/crowding.h"
 #include "position/position.h"
@@ -43,7 +44,14 @@ void print_thinking_line(int depth, int score, Millis elapsed, const PvLine& lin
   for (int i = line.count; i >= 1; --i) played[count++] = line.moves[i];
   // The table's fill is sampled only where it is shown (a UCI info line).
   const int hashfull = uci_mode ? tt_fill_permille() : 0;
-  report_thinking(depth, score, elapsed, node_count, std::span<const Move>(played.data(), count), hashfull);
+  std::span<const Move> shown(played.data(), static_cast<std::size_t>(count));
+  bool mates = false;
+  // A UCI interface is shown only the legal moves of the line, and a flat mate score as mate in N when the line mates.
+  if (uci_mode) {
+    shown = shown.first(static_cast<std::size_t>(play_through(side_to_move, shown).legal));
+    mates = play_through(side_to_move, shown).mates;
+  }
+  report_thinking(depth, score, elapsed, node_count, shown, hashfull, mates);
 }
 
 }  // namespace

@@ -1,22 +1,32 @@
 #include "strong/thinking.h"
 
+#include "strong/board/movegen.h"
 #include "strong/score.h"
 
 namespace tarvok::strong {
 
 namespace {
 
-// The records of a line, each move's type taken from the position it is played in.
-std::vector<tarvok::Move> reported_line(const Position& root, const std::vector<Move>& line) {
+// The records of the moves of a line that are legal one after another (a line
+// can end in moves of another branch), and whether the side to move after them is mated.
+struct ReportedLine {
   std::vector<tarvok::Move> records;
-  records.reserve(line.size());
+  bool mates = false;
+};
+
+ReportedLine reported_line(const Position& root, const std::vector<Move>& line) {
+  ReportedLine shown;
+  shown.records.reserve(line.size());
   Position pos = root;
   for (const Move m : line) {
-    records.push_back(reported_move(pos, m));
-    if (!pos.pseudo_legal(m) || !pos.legal(m)) break;
+    if (!pos.pseudo_legal(m) || !pos.legal(m)) return shown;
+    shown.records.push_back(reported_move(pos, m));
     pos.do_move(m);
   }
-  return records;
+  MoveList replies;
+  generate_legal(pos, replies);
+  shown.mates = pos.in_check() && replies.size == 0;
+  return shown;
 }
 
 }  // namespace
@@ -41,13 +51,14 @@ tarvok::Move reported_move(const Position& pos, Move m) {
 
 void print_thinking_line(const Position& root, int depth, int score, Millis elapsed_ms, long long nodes,
                          const std::vector<Move>& line, int hashfull) {
-  const std::vector<tarvok::Move> records = reported_line(root, line);
-  report_thinking(depth, shown_score(score), elapsed_ms, nodes, std::span<const tarvok::Move>(records), hashfull);
+  const ReportedLine shown = reported_line(root, line);
+  report_thinking(depth, shown_score(score), elapsed_ms, nodes, std::span<const tarvok::Move>(shown.records), hashfull,
+                  shown.mates);
 }
 
 void report_root_line(const Position& root, const RootMove& rm, int depth, int multipv, ScoreBound bound,
                       Millis elapsed_ms, long long nodes, int hashfull) {
-  const std::vector<tarvok::Move> records = reported_line(root, rm.line);
+  const ReportedLine shown = reported_line(root, rm.line);
   ThinkingLine t;
   t.depth = depth;
   t.seldepth = rm.seldepth;
@@ -57,7 +68,7 @@ void report_root_line(const Position& root, const RootMove& rm, int depth, int m
   t.elapsed_ms = elapsed_ms;
   t.nodes = nodes;
   t.hashfull = hashfull;
-  t.line = std::span<const tarvok::Move>(records);
+  t.line = std::span<const tarvok::Move>(shown.records);
   report_full_thinking(t);
 }
 

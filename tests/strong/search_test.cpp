@@ -134,7 +134,7 @@ TEST(StrongSearch, ARepeatedPositionAndFiftyQuietMovesAreDraws) {
 
 // Searches hold nothing in common but what their engine holds: two engines
 // searching two positions at once on two threads find what each finds alone.
-TEST(StrongSearch, TwoEnginesSearchTwoPositionsAtOnce) {
+TEST(ThreadedSearch, TwoEnginesSearchTwoPositionsAtOnce) {
   const Position first = from_fen("r1b1k2r/1m2bp1m/1ppp1q2/p5pB/P2MP3/2P1B3/1PQ2PPP/2KR2MR w kq - 0 13");
   const Position second = from_fen("4rb2/1pm1k3/5p2/p2p3P/b2B4/2PMM3/1P2K3/6R1 w - - 2 36");
   const strong::SearchResult first_alone = search(first, 9);

@@ -6,8 +6,11 @@ depth with a divide by root move; the divides are compared move by move. With
 --write the agreed divides are stored in tests/data/perft_divides.txt, which the
 test suite reads so that it needs no second engine.
 
-    tools/perft_crosscheck.py [--perft PATH] [--stockfish PATH] [--write] [--only NAME] [--deeper K]
-    tools/perft_crosscheck.py --random N [--depth D] [--seed S] [--plies P]
+    tools/perft_crosscheck.py [--perft PATH] [--stockfish PATH] [--board B] [--write] [--only NAME] [--deeper K]
+    tools/perft_crosscheck.py --random N [--depth D] [--seed S] [--plies P] [--board B]
+
+--board strong counts with the strong style's bitboard board (tarvok-perft
+--board strong) instead of the classic one.
 
 Exit status: 0 when every divide agrees, 1 on any difference (the differing
 moves are printed), 2 when an engine cannot be run or rejects a position.
@@ -81,8 +84,9 @@ POSITIONS = [
 
 
 
-def tarvok_divide(perft, fen, depth):
-    out = subprocess.run([perft, str(depth), fen], capture_output=True, text=True)
+def tarvok_divide(perft, fen, depth, board="classic"):
+    command = [perft] + (["--board", board] if board != "classic" else []) + [str(depth), fen]
+    out = subprocess.run(command, capture_output=True, text=True)
     if out.returncode != 0:
         raise RuntimeError("tarvok-perft rejected %r: %s" % (fen, out.stderr.strip()))
     divide, total, seconds = {}, None, 0.0
@@ -182,6 +186,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--perft", default=find_perft(), help="tarvok-perft binary")
     parser.add_argument("--stockfish", default="/usr/games/fairy-stockfish", help="fairy-stockfish binary")
+    parser.add_argument("--board", choices=("classic", "strong"), default="classic",
+                        help="the board tarvok-perft counts with")
     parser.add_argument("--write", action="store_true", help="regenerate " + os.path.relpath(FIXTURE, REPO))
     parser.add_argument("--only", help="check only the position of this name")
     parser.add_argument("--deeper", type=int, default=0, metavar="K",
@@ -222,7 +228,7 @@ def main():
             start = time.time()
             theirs, their_total = sf.divide("fen " + fen, depth)
             sf_seconds = time.time() - start
-            ours, our_total, seconds = tarvok_divide(args.perft, fen, depth)
+            ours, our_total, seconds = tarvok_divide(args.perft, fen, depth, args.board)
             tarvok_seconds += seconds
             grand_total += our_total
             agree = ours == theirs and our_total == their_total
@@ -257,7 +263,7 @@ def check_random(args):
     try:
         for fen in random_positions(sf, args.random, args.plies, args.seed):
             theirs, their_total = sf.divide("fen " + fen, args.depth)
-            ours, our_total, _ = tarvok_divide(args.perft, fen, args.depth)
+            ours, our_total, _ = tarvok_divide(args.perft, fen, args.depth, args.board)
             checked += 1
             nodes += our_total
             if ours != theirs or our_total != their_total:

@@ -11,9 +11,8 @@ ratio over the rounds (lowest to highest), then the same over all positions
 
     tools/speed_compare.py OLD_TARVOK NEW_TARVOK [--depth D] [--rounds N] [--fen FEN ...]
 
-Without --fen the positions are the bench positions (src/driver/bench_positions.h)
-and the first middle games of tools/openings.epd played a little further is
-left to the caller: give them with --fen.
+Without --fen the positions are the bench positions (src/driver/bench_positions.h);
+other positions (middle games of real play, say) are given with --fen.
 """
 
 import argparse

@@ -289,8 +289,10 @@ SearchResult Worker::main_search(const SearchRequest& request) {
         elapsed >= plan_.optimum * time_scale(stable_iterations, best_share, score_drop) * 0.6)
       break;
     if (plan_.limited && root_count == 1) break;  // the only legal move
-    // A mate found at a depth of at least twice its distance cannot get shorter.
-    if (score >= MateBound && depth >= 2 * (MateScore - score)) break;
+    // Under a clock a mate ends the search once it cannot get shorter: the
+    // iteration's exact score, at a depth of at least twice its distance. A
+    // fixed depth, a fixed time and analysis go on to their end.
+    if (plan_.limited && !plan_.fixed && score >= MateBound && depth >= 2 * (MateScore - score)) break;
   }
 
   if (helpers) engine_.stop_helpers();

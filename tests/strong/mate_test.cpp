@@ -51,5 +51,25 @@ TEST(StrongMates, OnlyAClockEndsTheSearchAtAProvenMate) {
   EXPECT_TRUE(now_ms() - fixed.start_ms >= 250 || whole.depth == strong::MaxIterationDepth);
 }
 
+// go mate N: the search ends at a mate of at most N moves once the depth
+// covers N moves (or twice the mate's distance), not at the first mate found,
+// and searches on to its other limits while no such mate is proven.
+TEST(StrongMates, AMateLimitWaitsForAProvenMateWithinIt) {
+  struct Case {
+    int mate;
+    int depth;        // the other limit
+    int last_depth;   // the iteration the search ends after
+  };
+  for (const Case c : {Case{3, 20, 5}, Case{9, 20, 6}, Case{1, 7, 7}}) {
+    SCOPED_TRACE(c.mate);
+    strong::SearchLimits limits;
+    limits.mate = c.mate;
+    limits.depth = c.depth;
+    const strong::SearchResult result = search(MateInTwo, limits);
+    EXPECT_EQ(result.score, strong::mate_in(3));
+    EXPECT_EQ(result.depth, c.last_depth);
+  }
+}
+
 }  // namespace
 }  // namespace tarvok

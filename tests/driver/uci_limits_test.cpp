@@ -104,10 +104,10 @@ TEST(UciLimits, StrongMatesAndTheOtherLimits) {
     std::string fen;
     std::string go;
     int mate;           // the mate shown last
-    std::string first;  // the only first move of a mate that short (fairy-stockfish)
+    std::string first;  // the first moves of a mate that short (fairy-stockfish)
   };
   const Case cases[] = {
-      {"1mb3mr/2pp2pp/rp3p2/p2PP3/1P2kB1R/b2K4/2P1P1P1/RM1Q1BM1 w - - 0 15", "mate 3", 3, "f4d2"},
+      {"1mb3mr/2pp2pp/rp3p2/p2PP3/1P2kB1R/b2K4/2P1P1P1/RM1Q1BM1 w - - 0 15", "mate 3", 3, "f4d2 d1d2"},
       {"rmb2bmr/2pp1ppp/1p6/p3P3/3P3R/P3B1k1/1PP1P1P1/RM1QKBM1 w Q - 1 11", "mate 2", 2, "d1d3"},
       {"r3q2r/m1p1pp1m/pp1p1b2/5bpp/P2P1P2/1Pk1B1P1/2P1PQKP/R1M2B1R w - - 1 18", "mate 4 nodes 50000000", 2, "e3d2"},
   };
@@ -116,7 +116,8 @@ TEST(UciLimits, StrongMatesAndTheOtherLimits) {
     const Lines lines = s.search("position fen " + c.fen + "\ngo " + c.go + "\n");
     const std::string last = last_iteration(lines);
     EXPECT_NE(last.find(" score mate " + std::to_string(c.mate) + " "), std::string::npos) << last;
-    EXPECT_EQ(bestmove(lines), c.first);
+    EXPECT_NE(c.first.find(bestmove(lines)), std::string::npos) << bestmove(lines);
+    EXPECT_EQ(bestmove(lines).size(), 4u);
     EXPECT_LT(field(last, "nodes"), 50000000) << "the proven mate ends the search";
   }
 

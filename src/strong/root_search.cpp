@@ -44,6 +44,15 @@ Move weakened_choice(Engine& engine, const std::vector<std::pair<Move, int>>& li
   return chosen;
 }
 
+// The iteration's exact `score` at `depth` proves a mate in at most `moves`
+// moves that no deeper iteration would shorten: a mate that close, and a depth
+// that covers every line of that many moves, or twice the mate's distance.
+bool proves_mate_within(int score, int depth, int moves) {
+  if (score < MateBound) return false;
+  const int plies = MateScore - score;
+  return (plies + 1) / 2 <= moves && (depth >= 2 * moves - 1 || depth >= 2 * plies);
+}
+
 }  // namespace
 
 // One pass over the root moves from `first` on at `depth` in the window
@@ -281,16 +290,18 @@ SearchResult Worker::main_search(const SearchRequest& request) {
     previous_score = score;
 
     if (interactive_ && pondering_ && !search_pondering) end_pondering();
-    if (limits_.mate > 0 && score >= MateBound && (MateScore - score + 1) / 2 <= limits_.mate) break;
     if (limits_.infinite || pondering_) continue;
+    if (limits_.mate > 0 && proves_mate_within(score, depth, limits_.mate)) break;
     // A fixed time per move is used to its end; under a clock no iteration starts late.
     const Millis elapsed = now_ms() - plan_start_;
     if (plan_.limited && !plan_.fixed &&
         elapsed >= plan_.optimum * time_scale(stable_iterations, best_share, score_drop) * 0.6)
       break;
     if (plan_.limited && root_count == 1) break;  // the only legal move
-    // A mate found at a depth of at least twice its distance cannot get shorter.
-    if (score >= MateBound && depth >= 2 * (MateScore - score)) break;
+    // Under a clock a mate ends the search once it cannot get shorter: the
+    // iteration's exact score, at a depth of at least twice its distance. A
+    // fixed depth, a fixed time and analysis go on to their end.
+    if (plan_.limited && !plan_.fixed && score >= MateBound && depth >= 2 * (MateScore - score)) break;
   }
 
   if (helpers) engine_.stop_helpers();

@@ -87,6 +87,61 @@ TEST(UciLimits, GoMateStopsOnceTheMateIsFound) {
   }
 }
 
+// The last info line with a depth before the bestmove.
+std::string last_iteration(const Lines& lines) {
+  std::string last;
+  for (const std::string& line : lines)
+    if (line.rfind("info depth", 0) == 0 && line.find(" pv ") != std::string::npos) last = line;
+  return last;
+}
+
+// The strong style: go mate N answers with the first move of a proven mate in
+// at most N moves; with no such mate it searches to its other limits; and a
+// mate found under a fixed depth or in analysis does not end the search.
+TEST(UciLimits, StrongMatesAndTheOtherLimits) {
+  Session s("strong");
+  struct Case {
+    std::string fen;
+    std::string go;
+    int mate;           // the mate shown last
+    std::string first;  // the first moves of a mate that short (fairy-stockfish)
+  };
+  const Case cases[] = {
+      {"1mb3mr/2pp2pp/rp3p2/p2PP3/1P2kB1R/b2K4/2P1P1P1/RM1Q1BM1 w - - 0 15", "mate 3", 3, "f4d2 d1d2"},
+      {"rmb2bmr/2pp1ppp/1p6/p3P3/3P3R/P3B1k1/1PP1P1P1/RM1QKBM1 w Q - 1 11", "mate 2", 2, "d1d3"},
+      {"r3q2r/m1p1pp1m/pp1p1b2/5bpp/P2P1P2/1Pk1B1P1/2P1PQKP/R1M2B1R w - - 1 18", "mate 4 nodes 50000000", 2, "e3d2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    const Lines lines = s.search("position fen " + c.fen + "\ngo " + c.go + "\n");
+    const std::string last = last_iteration(lines);
+    EXPECT_NE(last.find(" score mate " + std::to_string(c.mate) + " "), std::string::npos) << last;
+    EXPECT_NE(c.first.find(bestmove(lines)), std::string::npos) << bestmove(lines);
+    EXPECT_EQ(bestmove(lines).size(), 4u);
+    EXPECT_LT(field(last, "nodes"), 50000000) << "the proven mate ends the search";
+  }
+
+  // No mate at the start: go mate 1 runs to the end of its time.
+  auto start = std::chrono::steady_clock::now();
+  Lines lines = s.search("position startpos\ngo mate 1 movetime 400\n");
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+            300);
+  EXPECT_EQ(bestmove(lines), last_iteration(lines).substr(last_iteration(lines).find(" pv ") + 4, 4));
+
+  // A fixed depth is searched to its end.
+  lines = s.search("position fen " + MateInTwo + "\ngo depth 11\n");
+  EXPECT_EQ(field(last_iteration(lines), "depth"), 11);
+  EXPECT_NE(last_iteration(lines).find(" score mate 2 "), std::string::npos) << last_iteration(lines);
+
+  // Analysis goes on past the proven mate until stop.
+  const std::size_t from = s.engine.output().size();
+  s.engine.send("position fen " + MateInTwo + "\ngo infinite\n");
+  EXPECT_TRUE(s.engine.wait_for("info depth 8 ", 20, from));
+  EXPECT_EQ(s.engine.output().find("bestmove", from), std::string::npos);
+  lines = s.search("stop\n");
+  EXPECT_FALSE(bestmove(lines).empty());
+}
+
 TEST(UciLimits, GoSearchmovesSearchesOnlyThoseMoves) {
   for (const std::string& style : Styles) {
     SCOPED_TRACE(style);

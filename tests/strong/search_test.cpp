@@ -80,7 +80,7 @@ TEST(StrongSearch, FindsForcedMatesAndCountsTheirDistance) {
     const strong::SearchResult result = search(pos, 8);
     ASSERT_TRUE(result.has_move);
     EXPECT_EQ(result.score, strong::mate_in(2 * c.moves - 1));
-    EXPECT_LT(result.depth, 8) << "the search stops once the mate is proven";
+    EXPECT_EQ(result.depth, 8) << "a fixed depth is searched to its end, mate or not";
     pos.do_move(result.best);
     if (c.moves == 1) {
       EXPECT_TRUE(pos.in_check() && !has_legal_move(pos));

@@ -30,6 +30,7 @@
 #include "driver/perft_command.h"
 #include "movegen/line_check.h"
 #include "driver/strong_play.h"
+#include "driver/version.h"
 
 namespace tarvok {
 
@@ -479,7 +480,7 @@ void go_command(Words& words) {
 // --- options -------------------------------------------------------------------
 
 void answer_uci() {
-  std::printf("id name Tarvok KM 2.6g\n");
+  std::printf("id name %.*s\n", static_cast<int>(EngineName.size()), EngineName.data());
   std::printf("id author Corwent\n");
   print_uci_options();
   std::printf("uciok\n");

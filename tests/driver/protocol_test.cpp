@@ -208,8 +208,7 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     Lines expected = Banner;
     expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
                                      "feature option=\"Evaluation -combo *Network /// Hand\"",
-                                     "feature option=\"Threads -spin 1 1 256\"",
-                                     "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
+                                     "feature option=\"Clear Hash -button\"",
                                      "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",
                                      "feature option=\"UCI_LimitStrength -check 0\"",
                                      "feature option=\"UCI_Elo -spin 1500 1190 2900\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",

@@ -222,10 +222,12 @@ long long input_bytes_taken() { return reader.taken; }
 
 SearchStop end_of_input_stop = SearchStop::None;
 
-SearchStop poll_input() {
-  if (reader.from_memory && !reader.in_pieces) return SearchStop::None;
-  while (fill(false)) {
-  }
+namespace {
+
+// Classifies the complete lines taken in and not yet classified, in order, up
+// to the first one that asks for a stop, and returns that stop (None when no
+// line asks for one).
+SearchStop classify_waiting_lines() {
   for (;;) {
     const int from = reader.classified < reader.head ? reader.head : reader.classified;
     const int end = line_end(from);
@@ -246,7 +248,33 @@ SearchStop poll_input() {
     // the next search, which they may have to stop as well.
     if (verdict.stop != SearchStop::None) return verdict.stop;
   }
+  return SearchStop::None;
+}
+
+}  // namespace
+
+SearchStop poll_input() {
+  if (reader.from_memory && !reader.in_pieces) return SearchStop::None;
+  while (fill(false)) {
+  }
+  const SearchStop asked = classify_waiting_lines();
+  if (asked != SearchStop::None) return asked;
   return reader.at_end ? end_of_input_stop : SearchStop::None;
+}
+
+SearchStop wait_for_stop_line(bool& ended) {
+  ended = false;
+  for (;;) {
+    const SearchStop asked = classify_waiting_lines();
+    if (asked != SearchStop::None) return asked;
+    if (reader.at_end) {
+      ended = true;
+      return SearchStop::None;
+    }
+    // Lines enough to fill the reader wait: the answer is given, so that
+    // they can be read.
+    if (!fill(true)) return SearchStop::MoveNow;
+  }
 }
 
 }  // namespace tarvok

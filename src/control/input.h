@@ -83,4 +83,12 @@ extern SearchStop end_of_input_stop;
 // descriptor source is polled.
 SearchStop poll_input();
 
+// For a search that has ended by itself while its answer waits for a word of
+// the interface: blocks until a line arrives that the classifier asks to stop
+// for, and returns that stop. The lines it keeps on the way wait for the
+// command reader after the answer, in order, as they do during a search. Any
+// source is read (a text as well as a descriptor); `ended` tells that the
+// input ended first.
+SearchStop wait_for_stop_line(bool& ended);
+
 }  // namespace tarvok

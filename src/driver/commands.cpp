@@ -290,6 +290,11 @@ void read_command(int side, bool until_drained) {
       ponder_enabled = command == "hard";
     } else if (command == "exclude" || command == "include") {
       exclude_command(line, command == "exclude", list, side);
+      // An analysis that waits, every move excluded, starts again.
+      if (analysis_mode && !until_drained) {
+        return_sentinel(SentinelNone);
+        return;
+      }
     } else if (command == "ping") {
       read_after_word(line, ping_number);
       std::printf("pong %d\n", ping_number);

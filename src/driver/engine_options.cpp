@@ -85,14 +85,16 @@ std::vector<EngineOption> make_options() {
                        strong_engine().options.use_network = value == "network";
                        return std::string();
                      }});
-  // The classic style always searches on one thread.
-  options.push_back({"Threads", OptionType::Spin, 1, strong::MaxSearchThreads, {}, false,
+  // The classic style always searches on one thread. xboard has its own
+  // settings for the threads and the table, which it sends as cores and
+  // memory after the engine's options: neither is offered to it as an option.
+  options.push_back({"Threads", OptionType::Spin, 1, strong::MaxSearchThreads, {}, true,
                      [] { return std::to_string(strong_engine().threads()); },
                      [](const std::string& value) {
                        strong_engine().set_threads(std::stoi(value));
                        return std::string();
                      }});
-  options.push_back({"Hash", OptionType::Spin, 1, strong::MaxTableMb, {}, false,
+  options.push_back({"Hash", OptionType::Spin, 1, strong::MaxTableMb, {}, true,
                      [] { return std::to_string(strong_engine().table().megabytes()); },
                      [](const std::string& value) {
                        std::string error;

@@ -18,7 +18,8 @@ struct EngineOption {
   int min = 0;  // a spin's range
   int max = 0;
   std::vector<std::string> choices;  // a combo's values, as UCI writes them
-  bool uci_only = false;             // an option that only UCI has (the variant)
+  bool uci_only = false;             // an option that only UCI offers (the variant; the threads and the
+                                     // table, which xboard sets with cores and memory)
   std::function<std::string()> current;  // the value now, as text ("true"/"false" for a check)
   // Takes a value already checked against the type and range; returns an error
   // text, or an empty one when the value was taken.

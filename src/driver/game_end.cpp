@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "control/settings.h"
+#include "control/style.h"
 #include "eval/evaluate.h"
 #include "movegen/generate.h"
 #include "position/attack.h"
@@ -51,12 +52,17 @@ const char* game_end_here(int side, bool& mated) {
   return nullptr;
 }
 
+// A claim after a mate or a stalemate keeps its lines, but its "draw" is not
+// written to xboard once the result is out: xboard reads it as an offer of a
+// draw, which would then stand against the result. The strong style claims
+// nothing once the game has ended on the board.
 void check_game_end(int mover) {
   const int s = OpponentOf[mover];
   MoveList list;
   list.last = -1;
   generate_moves(s, list);
-  if (list.last < 0) {
+  const bool ended_on_board = list.last < 0;
+  if (ended_on_board) {
     if (square_attacked(s, PieceList[s][0])) {
       std::printf("computer mates\n");
       write_result(mover == White ? "1-0 {White mates}" : "0-1 {Black mates}");
@@ -65,21 +71,25 @@ void check_game_end(int mover) {
       write_result("1/2-1/2 {Stalemate}");
     }
     end_game();
+    if (play_style == Style::Strong) return;
   }
   if (!draw_claim_enabled) return;
-  if (GameState.ply - GameState.last_irreversible >= 100) {
-    std::printf("Claim a draw! - 50 moves rule\n");
-    std::printf("draw\n");
-    if (list.last >= 0) write_result("1/2-1/2 {50 move rule}");
+  const auto claim = [&](const char* claim_line, const char* result) {
+    std::printf("%s\n", claim_line);
+    if (ended_on_board) {
+      if (!xboard_mode) std::printf("draw\n");
+    } else {
+      std::printf("draw\n");
+      write_result(result);
+    }
     end_game();
+  };
+  if (GameState.ply - GameState.last_irreversible >= 100) {
+    claim("Claim a draw! - 50 moves rule", "1/2-1/2 {50 move rule}");
     return;
   }
-  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2) {
-    std::printf("Claim a draw! - 3 fold repetition\n");
-    std::printf("draw\n");
-    if (list.last >= 0) write_result("1/2-1/2 {3-fold repetition}");
-    end_game();
-  }
+  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2)
+    claim("Claim a draw! - 3 fold repetition", "1/2-1/2 {3-fold repetition}");
 }
 
 }  // namespace tarvok

@@ -282,11 +282,26 @@ bool show_finished_position() {
   return true;
 }
 
+// Every root move excluded: nothing is searched and no move is shown, only a
+// line of depth 0 that says so, until a command lets a move in again.
+bool show_all_excluded() {
+  if (!root_filter.active()) return false;
+  MoveList list;
+  list.last = -1;
+  generate_moves(side_to_move, list);
+  for (int i = 0; i <= list.last; ++i)
+    if (root_filter.allows(list.moves[i])) return false;
+  std::printf("0 0 0 0 {every move excluded}\n");
+  search_progress = SearchProgress{now_ms(), 0, 0, 0, Move{}};
+  return true;
+}
+
 // Analysis: an endless search of the position that plays nothing; a command
 // that arrives stops it and takes effect, and the next turn starts it again.
 void analysis_turn() {
   bool stopped = false;
-  if (show_finished_position()) {
+  forget_exclusions_elsewhere(side_to_move);
+  if (show_finished_position() || show_all_excluded()) {
     read_command(side_to_move, false);
     return;
   }
@@ -300,7 +315,6 @@ void analysis_turn() {
     interface_clock.infinite = true;
     search_go = 1;
     const Move saved_move = chosen_move;
-    forget_exclusions_elsewhere(side_to_move);
     // Nobody can stop an endless search once the input has ended: the end
     // of input ends it, and the reader then ends the engine.
     end_of_input_stop = SearchStop::Abandon;

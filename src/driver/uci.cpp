@@ -30,6 +30,7 @@
 #include "driver/perft_command.h"
 #include "movegen/line_check.h"
 #include "driver/strong_play.h"
+#include "driver/version.h"
 
 namespace tarvok {
 
@@ -403,41 +404,24 @@ void write_bestmove(int status) {
   last_bestmove_ms = now_ms();
 }
 
-// After a pondering search that ended by itself, bestmove waits for
-// ponderhit (the clock would then start) or stop; quit gives the bestmove
-// and then ends the engine, as it does during the search.
-void wait_for_ponder_end() {
-  for (;;) {
-    std::string_view text;
-    const InputStatus status = next_input_line(text);
-    if (status == InputStatus::End) return;
-    if (status == InputStatus::TooLong) continue;
-    Words words(text);
-    const std::string_view word = words.next();
-    if (word == "stop" || word == "ponderhit") return;
-    if (word == "quit") {
-      quit_after_search = true;
-      return;
-    }
-    if (word == "isready") std::printf("readyok\n");
-    else if (!word.empty()) info_string("error: " + std::string(word) + " during go ponder: send ponderhit or stop first");
-  }
-}
+bool answer_waits = false;  // a search is over and its bestmove waits for the interface
+bool stop_heard = false;    // stop or quit has come since the last go
 
-// After an endless search that ended by itself, bestmove waits for stop.
-void wait_for_stop() {
-  for (;;) {
-    std::string_view text;
-    const InputStatus status = next_input_line(text);
-    if (status == InputStatus::End) quit_engine();
-    if (status == InputStatus::TooLong) continue;
-    Words words(text);
-    const std::string_view word = words.next();
-    if (word == "stop") return;
-    if (word == "quit") quit_engine();
-    if (word == "isready") std::printf("readyok\n");
-    else if (!word.empty()) info_string("error: " + std::string(word) + " during go infinite: send stop first");
-  }
+// The bestmove of a pondering search waits for ponderhit (the clock would
+// then start) or stop, that of an endless search for stop, also when the
+// search has ended by itself or had nothing to search. quit gives the
+// bestmove and then ends the engine, as it does during the search; so does
+// the end of input, except after go infinite, which it ends without one.
+// Every other line waits, as it does during the search, and takes effect
+// after the bestmove.
+void wait_before_bestmove(const GoLimits& limits) {
+  bool ended = false;
+  answer_waits = true;
+  while (search_pondering && !stop_heard && !ended) wait_for_stop_line(ended);
+  search_pondering = false;
+  while (limits.infinite && !stop_heard && !ended) wait_for_stop_line(ended);
+  answer_waits = false;
+  if (ended && limits.infinite && !stop_heard) quit_engine();
 }
 
 void go_command(Words& words) {
@@ -451,6 +435,7 @@ void go_command(Words& words) {
     perft_command(static_cast<int>(depth));
     return;
   }
+  stop_heard = false;
   GoLimits limits;
   read_go(words, limits);
   MoveList moves;
@@ -460,8 +445,10 @@ void go_command(Words& words) {
     // Nothing to search: mated, or stalemated.
     const bool mated = square_attacked(side_to_move, PieceList[side_to_move][0]) != 0;
     std::printf("info depth 0 score %s\n", mated ? "mate 0" : "cp 0");
-    if (limits.infinite) wait_for_stop();
+    search_pondering = limits.ponder;
+    wait_before_bestmove(limits);
     write_bestmove(1);
+    if (quit_after_search) quit_engine();
     return;
   }
   set_clock(limits);
@@ -484,9 +471,8 @@ void go_command(Words& words) {
   search_pondering = limits.ponder;
   const int status = search_under_clock();
   end_of_input_stop = SearchStop::None;
-  if (search_pondering && stop_request != SearchStop::MoveNow) wait_for_ponder_end();
+  if (stop_request != SearchStop::MoveNow) wait_before_bestmove(limits);
   search_pondering = false;
-  if (limits.infinite && stop_request != SearchStop::MoveNow) wait_for_stop();
   write_bestmove(status);
   if (quit_after_search) quit_engine();
 }
@@ -494,7 +480,7 @@ void go_command(Words& words) {
 // --- options -------------------------------------------------------------------
 
 void answer_uci() {
-  std::printf("id name Tarvok KM 2.6g\n");
+  std::printf("id name %.*s\n", static_cast<int>(EngineName.size()), EngineName.data());
   std::printf("id author Corwent\n");
   print_uci_options();
   std::printf("uciok\n");
@@ -558,16 +544,21 @@ LineVerdict uci_search_input(std::string_view line) {
     std::printf("readyok\n");
     return {false, SearchStop::None};
   }
-  if (command == "stop") return {false, SearchStop::MoveNow};
+  if (command == "stop") {
+    stop_heard = true;
+    return {false, SearchStop::MoveNow};
+  }
   // quit ends the search with its move, and then the engine, whatever waits
   // before it.
   if (command == "quit") {
+    stop_heard = true;
     quit_after_search = true;
     return {false, SearchStop::MoveNow};
   }
+  // A search that is over answers at ponderhit; a running one goes on.
   if (command == "ponderhit") {
     ponder_hit();
-    return {false, SearchStop::None};
+    return {false, answer_waits ? SearchStop::MoveNow : SearchStop::None};
   }
   return {true, SearchStop::None};
 }

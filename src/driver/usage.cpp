@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view Usage =
     "Usage: tarvok [OPTION]...\n"
-    "       tarvok bench\n"
+    "       tarvok bench [HASH [THREADS [DEPTH]]]\n"
     "A chess engine for Knightmate: the royal King leaps like a knight, the two\n"
     "Manns step like an orthodox king. It plays at the console (you are White),\n"
     "speaks the xboard/WinBoard protocol (variant knightmate), and speaks UCI\n"
@@ -29,7 +29,8 @@ constexpr std::string_view Usage =
     "  --eval=E     the strong style's evaluation E: network (the default) or hand\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
-    "  bench        (first) search the benchmark positions, print the nodes and exit\n"
+    "  bench        (first) search the benchmark positions, print the nodes and exit;\n"
+    "               then optionally the hash in MB (64), threads (1) and depth (10)\n"
     "\n"
     "At the console type moves such as e2e4 (a promotion e7e8q, m for the Mann),\n"
     "or a command: list, go, undo, new, set_depth N, st N, setboard FEN, perft N,\n"
@@ -46,7 +47,7 @@ bool answer_information_option(int argc, char** argv) {
       return true;
     }
     if (arg == "--version") {
-      std::printf("Tarvok %.*s\n", static_cast<int>(ReleaseVersion.size()), ReleaseVersion.data());
+      std::printf("%.*s\n", static_cast<int>(EngineName.size()), EngineName.data());
       return true;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "driver/transcript.h"
 
@@ -29,6 +30,45 @@ TEST(BenchCommand, TheCommandLineBenchPrintsThePinnedNodeCountAndExits) {
   ASSERT_TRUE(t.clean_exit()) << t.describe();
   EXPECT_EQ(nodes_searched(t.output), PinnedBenchNodes) << t.output;
   EXPECT_EQ(t.output.find("Tarvok KM"), std::string::npos) << "no banner, no game";
+}
+
+// tarvok bench HASH THREADS DEPTH, as other engines take it, each number
+// optional from the right; the default settings sign the build.
+TEST(BenchCommand, TheCommandLineTakesHashThreadsAndDepth) {
+  const testing::Transcript defaults = run_binary(TARVOK_BINARY, {"bench", "64", "1", "10"}, "", 120);
+  ASSERT_TRUE(defaults.clean_exit()) << defaults.describe();
+  EXPECT_EQ(nodes_searched(defaults.output), PinnedBenchNodes);
+
+  const testing::Transcript shallow = run_binary(TARVOK_BINARY, {"bench", "16", "1", "6"}, "", 120);
+  ASSERT_TRUE(shallow.clean_exit()) << shallow.describe();
+  const long long shallow_nodes = nodes_searched(shallow.output);
+  EXPECT_GT(shallow_nodes, 0) << shallow.output;
+  EXPECT_LT(shallow_nodes, PinnedBenchNodes) << "depth 6 searches less than depth 10";
+
+  const testing::Transcript threads = run_binary(TARVOK_BINARY, {"bench", "128", "2", "6"}, "", 120);
+  ASSERT_TRUE(threads.clean_exit()) << threads.describe();
+  EXPECT_GT(nodes_searched(threads.output), 0) << threads.output;
+
+  const testing::Transcript hash_only = run_binary(TARVOK_BINARY, {"bench", "32"}, "", 120);
+  ASSERT_TRUE(hash_only.clean_exit()) << hash_only.describe();
+  EXPECT_GT(nodes_searched(hash_only.output), 0) << hash_only.output;
+}
+
+TEST(BenchCommand, BadArgumentsAreRefusedBeforeAnySearch) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"0"}, {"x"}, {"-3"}, {"64abc"}, {"65537"}, {"99999999999"}, {"64", "0"},
+      {"64", "257"}, {"64", "1", "0"}, {"64", "1", "65"}, {"64", "1", "5", "9"},
+  };
+  for (std::vector<std::string> args : cases) {
+    std::string line = "bench";
+    for (const std::string& a : args) line += " " + a;
+    args.insert(args.begin(), "bench");
+    const testing::Transcript t = run_binary(TARVOK_BINARY, args, "", 10);
+    EXPECT_FALSE(t.timed_out) << line;
+    EXPECT_EQ(t.exit_status, 2) << line;
+    EXPECT_EQ(t.output, "") << line;
+    EXPECT_EQ(t.errors.rfind("tarvok: bench", 0), 0u) << line << ": " << t.errors;
+  }
 }
 
 TEST(BenchCommand, BenchInASessionKeepsThePositionAndTheStyle) {

@@ -195,7 +195,10 @@ TEST(CommandLine, BinaryWritesBannerAndOptionMessagesAndEndsAtEndOfInput) {
 // only as whole words, so "--d" and "--helpx" stay ignored letters.
 TEST(CommandLine, HelpAndVersionAnswerBeforeTheBannerAndExitZero) {
   const std::string banner = "Tarvok KM 2.6g by Corwent\n";
-  const std::string version = "Tarvok " + std::string(ReleaseVersion) + "\n";
+  // The name and version of the banner, xboard's myname and UCI's id name;
+  // its number is the release's.
+  const std::string version = "Tarvok KM 2.6g\n";
+  EXPECT_EQ(version.find("Tarvok KM " + std::string(ReleaseVersion)), 0u);
   struct Case {
     std::vector<std::string> args;
     std::string starts_with;
@@ -221,7 +224,7 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeTheBannerAndExitZero) {
       EXPECT_EQ(run.output, version) << line;
     }
     if (c.starts_with != banner) {
-      EXPECT_EQ(run.output.find("Tarvok KM"), std::string::npos) << line;
+      EXPECT_EQ(run.output.find(banner), std::string::npos) << line;
     }
   }
   const RunResult help = run_binary({"--help"});

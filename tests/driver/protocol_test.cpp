@@ -208,8 +208,7 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     Lines expected = Banner;
     expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
                                      "feature option=\"Evaluation -combo *Network /// Hand\"",
-                                     "feature option=\"Threads -spin 1 1 256\"",
-                                     "feature option=\"Hash -spin 64 1 65536\"", "feature option=\"Clear Hash -button\"",
+                                     "feature option=\"Clear Hash -button\"",
                                      "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",
                                      "feature option=\"UCI_LimitStrength -check 0\"",
                                      "feature option=\"UCI_Elo -spin 1500 1190 2900\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
@@ -674,9 +673,21 @@ TEST(GameEndSession, MateAndStalemateAreAnnouncedAndEndThePlay) {
       {"stalemate without claims", {"-d"}, "force\nsetboard " + queen + "\nd1d6\n", {}, {"draw", "1/2-1/2 {Stalemate}"}},
       {"stalemate without claims, xboard", {"-d"}, "xboard\nforce\nsetboard " + queen + "\nd1d6\n",
        {"1/2-1/2 {Stalemate}"}, {"draw"}},
-      // A mate that also completes 100 plies without a capture or pawn move: the claim follows.
-      {"mate on the hundredth ply", {}, "xboard\nforce\nsetboard k7/8/8/8/8/8/8/3Q3K w - - 99 60\nd1d8\n",
-       {"computer mates", "1-0 {White mates}", "Claim a draw! - 50 moves rule", "draw"}, {"1/2-1/2 {50 move rule}"}},
+      // A mate that also completes 100 plies without a capture or pawn move:
+      // the claim follows, but xboard, which has its result, is offered no draw.
+      {"mate on the hundredth ply", {}, "force\nsetboard k7/8/8/8/8/8/8/3Q3K w - - 99 60\nd1d8\n",
+       {"computer mates", "Claim a draw! - 50 moves rule", "draw"}, {"1/2-1/2 {50 move rule}"}},
+      {"mate on the hundredth ply, xboard", {}, "xboard\nforce\nsetboard k7/8/8/8/8/8/8/3Q3K w - - 99 60\nd1d8\n",
+       {"computer mates", "1-0 {White mates}", "Claim a draw! - 50 moves rule"}, {"draw", "1/2-1/2 {50 move rule}"}},
+      {"engine mates on the hundredth ply, xboard", {}, "xboard\nsetboard k7/8/8/P3B3/8/8/8/4K2R w - - 99 80\nst 1\ngo\n",
+       {"computer mates", "1-0 {White mates}", "Claim a draw! - 50 moves rule"}, {"draw", "1/2-1/2 {50 move rule}"}},
+      {"stalemate on the hundredth ply, xboard", {}, "xboard\nforce\nsetboard k7/8/8/8/8/8/8/3Q3K w - - 99 60\nd1d6\n",
+       {"draw", "1/2-1/2 {Stalemate}", "Claim a draw! - 50 moves rule"}, {"1/2-1/2 {50 move rule}"}},
+      // The strong style claims nothing after the game has ended on the board.
+      {"strong mate on the hundredth ply", {"--style=strong"}, "xboard\nsetboard k7/8/8/P3B3/8/8/8/4K2R w - - 99 80\nst 1\ngo\n",
+       {"computer mates", "1-0 {White mates}"}, {"Claim a draw! - 50 moves rule", "draw"}},
+      {"strong stalemate on the hundredth ply", {"--style=strong"}, "force\nsetboard k7/8/8/8/8/8/8/3Q3K w - - 99 60\nd1d6\n",
+       {"draw"}, {"Claim a draw! - 50 moves rule"}},
   };
   for (const Case& c : cases) {
     // After the end a go finds no move to play, and input is read on.

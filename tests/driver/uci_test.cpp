@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/input.h"
@@ -623,6 +624,61 @@ TEST(UciStop, AFinishedEndlessSearchWaitsForStop) {
     ASSERT_TRUE(engine.wait_for("bestmove ", 3)) << engine.output();
     engine.send("quit\n");
     EXPECT_TRUE(exited_cleanly(engine, 3));
+  }
+}
+
+// The commands that come while a finished search's bestmove waits are carried
+// out after it, in order: each go gets its own bestmove.
+TEST(UciStop, CommandsWhileAFinishedSearchWaitsTakeEffectAfterItsBestmove) {
+  struct Case {
+    std::string go;
+    std::string release;  // what lets the waiting bestmove go
+  };
+  for (const Case& c : {Case{"go infinite", "stop"}, Case{"go ponder wtime 60000 btime 60000", "ponderhit"},
+                        Case{"go ponder wtime 60000 btime 60000", "stop"}}) {
+    SCOPED_TRACE(c.go + " / " + c.release);
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send("uci\nposition fen " + MateInOne + "\n" + c.go + "\n");
+    ASSERT_TRUE(engine.wait_for("score mate", 10)) << engine.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine.send("position startpos\ngo depth 2\nisready\n");
+    ASSERT_TRUE(engine.wait_for("readyok", 3)) << engine.output();
+    EXPECT_EQ(engine.output().find("bestmove"), std::string::npos) << "the bestmove still waits\n" << engine.output();
+    EXPECT_EQ(engine.output().find("info string error"), std::string::npos) << engine.output();
+    engine.send(c.release + "\n");
+    ASSERT_TRUE(engine.wait_for("bestmove h1h8", 3)) << engine.output();
+    const std::size_t first = engine.output().find("bestmove h1h8");
+    ASSERT_TRUE(engine.wait_for("bestmove ", 10, first + 1)) << "the go that waited searches\n" << engine.output();
+    engine.send("quit\n");
+    EXPECT_TRUE(exited_cleanly(engine, 3));
+    Transcript t;
+    t.output = engine.output().substr(engine.output().find("bestmove h1h8") + 13);
+    expect_legal_search(t.lines(), Start, "");
+  }
+}
+
+// A pondering search in a position without a move waits for ponderhit or stop
+// as every pondering search does; go infinite there waits for stop.
+TEST(UciStop, NothingToSearchStillWaitsForTheInterface) {
+  struct Case {
+    std::string go;
+    std::string release;
+  };
+  for (const Case& c : {Case{"go ponder wtime 1000 btime 1000", "ponderhit"}, Case{"go ponder", "stop"},
+                        Case{"go infinite", "stop"}}) {
+    for (const std::string& position : {MateInOne + " moves h1h8", Stalemate}) {
+      SCOPED_TRACE(c.go + " / " + c.release + " in " + position);
+      EngineProcess engine(TARVOK_BINARY, {});
+      engine.send("uci\nposition fen " + position + "\n" + c.go + "\nisready\n");
+      ASSERT_TRUE(engine.wait_for("readyok", 5)) << engine.output();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      engine.wait_for("\n", 0.1, engine.output().size());
+      EXPECT_EQ(engine.output().find("bestmove"), std::string::npos) << engine.output();
+      engine.send(c.release + "\n");
+      ASSERT_TRUE(engine.wait_for("bestmove (none)", 3)) << engine.output();
+      engine.send("quit\n");
+      EXPECT_TRUE(exited_cleanly(engine, 3));
+    }
   }
 }
 

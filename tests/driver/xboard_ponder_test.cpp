@@ -3,6 +3,7 @@
 // in analysis (MultiPV) and the root moves that exclude and include leave in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <sstream>
@@ -132,6 +133,41 @@ TEST(XboardAnalysis, ExcludeAndIncludeChooseTheRootMoves) {
   EXPECT_GE(after_move.size(), 1u);
   EXPECT_FALSE(after_move.count("b2b3"));
   s.engine.send("exit\n");
+}
+
+// With every root move excluded, at once or one by one, the analysis searches
+// nothing and shows no move, in either style; a move let in again is analysed
+// alone.
+TEST(XboardAnalysis, EveryMoveExcludedSearchesNothing) {
+  // The White King on a1 has two moves: a1b3 and a1c2.
+  const std::string kings = "k7/8/8/8/8/8/8/K7 w - - 0 1";
+  for (const std::string style : {"Classic", "Strong"}) {
+    for (const std::string excluding : {"exclude all\n", "exclude a1b3\nexclude a1c2\n"}) {
+      SCOPED_TRACE(style + ": " + excluding);
+      EngineProcess engine{TARVOK_BINARY, {}};
+      engine.send("xboard\nprotover 2\noption Style=" + style + "\nnew\npost\nforce\nsetboard " + kings +
+                  "\nanalyze\n" + excluding + "ping 2\n");
+      ASSERT_TRUE(engine.wait_for("pong 2", 10)) << engine.output();
+      const std::size_t from = engine.output().find("pong 2");
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      engine.wait_for("\n", 0.1, engine.output().size());
+      const Lines excluded = lines_of(engine.output().substr(from));
+      for (const std::string& line : excluded) EXPECT_FALSE(is_thinking(line)) << line;
+      EXPECT_NE(std::find(excluded.begin(), excluded.end(), "0 0 0 0 {every move excluded}"), excluded.end())
+          << engine.output().substr(from);
+
+      const std::size_t again = engine.output().size();
+      engine.send("include a1c2\nping 3\n");
+      ASSERT_TRUE(engine.wait_for("pong 3", 5, again));
+      const std::size_t start = engine.output().find("pong 3", again);
+      ASSERT_TRUE(engine.wait_for("\n4 ", 10, start)) << engine.output().substr(start);
+      std::set<std::string> firsts;
+      for (const std::string& line : lines_of(engine.output().substr(start)))
+        if (is_thinking(line)) firsts.insert(words_of(line)[4]);
+      EXPECT_EQ(firsts, (std::set<std::string>{"a1c2"}));
+      engine.send("exit\nquit\n");
+    }
+  }
 }
 
 TEST(XboardAnalysis, MultiPvGivesThatManyLinesPerDepth) {

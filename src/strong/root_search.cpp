@@ -159,10 +159,12 @@ void Worker::generate_root(const std::vector<Move>& allowed) {
   root_.clear();
   for (int i = 0; i < list.size; ++i) {
     const Move m = list.moves[static_cast<std::size_t>(i)].move;
-    if (allowed.empty() || std::find(allowed.begin(), allowed.end(), m) != allowed.end()) root_.push_back(RootMove{m, -Infinity, 0, {}});
+    if (allowed.empty() || std::find(allowed.begin(), allowed.end(), m) != allowed.end())
+      root_.push_back(RootMove{m, -Infinity, 0, {}});
   }
   if (root_.empty())
-    for (int i = 0; i < list.size; ++i) root_.push_back(RootMove{list.moves[static_cast<std::size_t>(i)].move, -Infinity, 0, {}});
+    for (int i = 0; i < list.size; ++i)
+      root_.push_back(RootMove{list.moves[static_cast<std::size_t>(i)].move, -Infinity, 0, {}});
   TableEntry entry;
   if (root_.empty() || !table_.probe(pos_.key(), entry)) return;
   const int index = find_move(root_, Move(entry.move));

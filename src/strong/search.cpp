@@ -55,12 +55,14 @@ void Worker::update_line(int ply, Move m) {
   auto& row = line_[static_cast<std::size_t>(ply)];
   row[static_cast<std::size_t>(ply)] = m;
   const int below = line_length_[static_cast<std::size_t>(ply + 1)];
-  for (int i = ply + 1; i < below; ++i) row[static_cast<std::size_t>(i)] = line_[static_cast<std::size_t>(ply + 1)][static_cast<std::size_t>(i)];
+  const auto& next = line_[static_cast<std::size_t>(ply + 1)];
+  for (int i = ply + 1; i < below; ++i) row[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(i)];
   line_length_[static_cast<std::size_t>(ply)] = below > ply + 1 ? below : ply + 1;
 }
 
 int Worker::late_move_reduction(int depth, int move_number) const {
-  return reductions_[static_cast<std::size_t>(depth < 63 ? depth : 63)][static_cast<std::size_t>(move_number < 63 ? move_number : 63)];
+  const auto row = static_cast<std::size_t>(depth < 63 ? depth : 63);
+  return reductions_[row][static_cast<std::size_t>(move_number < 63 ? move_number : 63)];
 }
 
 int Worker::quiescence(int alpha, int beta, int ply, int recapture_square) {
@@ -331,13 +333,16 @@ int Worker::alpha_beta(int depth, int alpha, int beta, int ply, bool null_allowe
             histories_.credit_quiet_cutoff(pos_, ply, m, quiets_tried.data(), quiet_count, depth);
           else
             histories_.credit_capture(pos_, m, bonus);
-          for (int i = 0; i < capture_count; ++i) histories_.credit_capture(pos_, captures_tried[static_cast<std::size_t>(i)], -bonus);
+          for (int i = 0; i < capture_count; ++i)
+            histories_.credit_capture(pos_, captures_tried[static_cast<std::size_t>(i)], -bonus);
           break;
         }
       }
     }
-    if (quiet && quiet_count < static_cast<int>(quiets_tried.size())) quiets_tried[static_cast<std::size_t>(quiet_count++)] = m;
-    if (!quiet && capture_count < static_cast<int>(captures_tried.size())) captures_tried[static_cast<std::size_t>(capture_count++)] = m;
+    if (quiet && quiet_count < static_cast<int>(quiets_tried.size()))
+      quiets_tried[static_cast<std::size_t>(quiet_count++)] = m;
+    if (!quiet && capture_count < static_cast<int>(captures_tried.size()))
+      captures_tried[static_cast<std::size_t>(capture_count++)] = m;
   }
 
   if (!any_legal) return in_check ? mated_in(ply) : 0;

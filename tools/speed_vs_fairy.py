@@ -10,15 +10,18 @@ time to the depth and the nodes per second (the median over the rounds), and
 the totals.
 
   tools/speed_vs_fairy.py [--depth 12] [--rounds 3] [--hash 64]
-      [--tarvok build/release/tarvok] [--fairy /usr/games/fairy-stockfish]
-      [--fairy-current /work/tools-build/fsf/src/stockfish]
+      [--tarvok build/release/tarvok] [--fairy PATH] [--fairy-current PATH]
 
-An engine that is missing is left out. Standard library only.
+--fairy is Debian's fairy-stockfish, found on PATH (or in /usr/games, where
+Debian installs it) unless given; --fairy-current is a Fairy-Stockfish built
+from its source, compared only when given. An engine that is missing is left
+out. Standard library only.
 """
 
 import argparse
 import os
 import re
+import shutil
 import statistics
 import sys
 import time
@@ -72,8 +75,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--hash", type=int, default=64)
     parser.add_argument("--tarvok", default=os.path.join(root, "build", "release", "tarvok"))
-    parser.add_argument("--fairy", default="/usr/games/fairy-stockfish")
-    parser.add_argument("--fairy-current", default="/work/tools-build/fsf/src/stockfish")
+    parser.add_argument("--fairy", default=shutil.which("fairy-stockfish") or "/usr/games/fairy-stockfish")
+    parser.add_argument("--fairy-current", help="a Fairy-Stockfish built from its source")
     args = parser.parse_args()
     if args.depth < 1 or args.rounds < 1:
         parser.error("--depth and --rounds are at least 1")
@@ -81,7 +84,7 @@ def main():
     engines = [("tarvok strong", [args.tarvok, "--style=strong"]),
                ("Fairy-Stockfish 11.1", [args.fairy]),
                ("Fairy-Stockfish current", [args.fairy_current])]
-    engines = [(name, command) for name, command in engines if os.access(command[0], os.X_OK)]
+    engines = [(name, command) for name, command in engines if command[0] and os.access(command[0], os.X_OK)]
     if not engines:
         sys.exit("speed_vs_fairy: no engine found")
     board = positions(root)

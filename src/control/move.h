@@ -18,6 +18,12 @@ struct Move {
   bool operator==(const Move&) const = default;
 };
 
+// The same move by its squares and promotion, whatever the other fields
+// (records from another branch of a search, or from the interface).
+inline bool same_squares(const Move& a, const Move& b) {
+  return a.from == b.from && a.to == b.to && a.special == b.special;
+}
+
 // Room for every legal move of any position the FEN reader accepts: at most
 // sixteen pieces a side, and no piece has more moves than a Queen's 27 (a
 // pawn has at most 12, a Mann 8), so fifteen Queens and the King's eight

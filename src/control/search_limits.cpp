@@ -14,25 +14,21 @@ RootFilter root_filter{};
 bool search_pondering = false;
 Millis ponder_hit_ms = -1;
 
-namespace {
-bool same_root_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
-}  // namespace
-
 bool RootFilter::allows(const Move& m) const {
   bool listed = false;
-  for (int i = 0; i < count && !listed; ++i) listed = same_root_move(moves[static_cast<std::size_t>(i)], m);
+  for (int i = 0; i < count && !listed; ++i) listed = same_squares(moves[static_cast<std::size_t>(i)], m);
   return listed == only_listed;
 }
 
 void RootFilter::list(const Move& m) {
   for (int i = 0; i < count; ++i)
-    if (same_root_move(moves[static_cast<std::size_t>(i)], m)) return;
+    if (same_squares(moves[static_cast<std::size_t>(i)], m)) return;
   if (count < static_cast<int>(moves.size())) moves[static_cast<std::size_t>(count++)] = m;
 }
 
 void RootFilter::unlist(const Move& m) {
   for (int i = 0; i < count; ++i) {
-    if (!same_root_move(moves[static_cast<std::size_t>(i)], m)) continue;
+    if (!same_squares(moves[static_cast<std::size_t>(i)], m)) continue;
     moves[static_cast<std::size_t>(i)] = moves[static_cast<std::size_t>(count - 1)];
     --count;
     return;

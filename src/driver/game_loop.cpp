@@ -207,8 +207,6 @@ namespace {
 bool reply_expected = false;
 Move expected_reply{};
 
-bool same_squares(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
-
 // Whether the engine may think on the opponent's time now: xboard, the strong
 // style with pondering on, a game in progress, the reply known and legal (a
 // promotion is not pondered on), and no line waiting that a search has seen.

@@ -19,14 +19,12 @@ namespace {
 
 std::string start_fen = StartFen;
 
-// The first four fields of a FEN: the board, the side, castling and en passant.
+// The first three fields of a FEN: the board, the side to move and castling.
 std::string placement_side_castling(const std::string& fen) {
   std::size_t end = 0;
   for (int field = 0; field < 3 && end != std::string::npos; ++field) end = fen.find(' ', end + 1);
   return fen.substr(0, end);
 }
-
-bool same_squares(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
 
 // The legal move of `pos` with the record's squares and promotion, NoMove when none.
 strong::Move strong_move(const strong::Position& pos, const Move& record) {

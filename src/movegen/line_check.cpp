@@ -14,8 +14,6 @@ namespace {
 // The longest line that is checked; a search's lines are shorter.
 constexpr int MostChecked = 49;
 
-bool same_move(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to && a.special == b.special; }
-
 }  // namespace
 
 LineFacts play_through(int side, std::span<const Move> line) {
@@ -32,7 +30,7 @@ LineFacts play_through(int side, std::span<const Move> line) {
     generate_moves(side, moves);
     int found = -1;
     for (int i = 0; i <= moves.last && found < 0; ++i)
-      if (same_move(moves.moves[i], wanted)) found = i;
+      if (same_squares(moves.moves[i], wanted)) found = i;
     if (found < 0) break;
     played[static_cast<std::size_t>(legal)] = moves.moves[found];
     saved[static_cast<std::size_t>(legal)] = GameState;

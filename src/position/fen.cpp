@@ -1,10 +1,10 @@
 #include "position/fen.h"
 
 #include <array>
-#include <cstdlib>
 #include <sstream>
 #include <vector>
 
+#include "control/fen_fields.h"
 #include "position/attack.h"
 #include "position/new_game.h"
 #include "position/piece_values.h"
@@ -14,26 +14,6 @@
 namespace tarvok {
 
 namespace {
-
-int piece_from_letter(char letter) {
-  switch (letter) {
-    case 'p': case 'P': return Pawn;
-    case 'm': case 'M': case 'n': case 'N': return Mann;
-    case 'b': case 'B': return Bishop;
-    case 'r': case 'R': return Rook;
-    case 'q': case 'Q': return Queen;
-    case 'k': case 'K': return King;
-    default: return Empty;
-  }
-}
-
-bool parse_counter(const std::string& text, long long& value) {
-  if (text.empty() || text.size() > 9) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  value = std::atoll(text.c_str());
-  return true;
-}
 
 FenResult reject(const std::string& why) { return {false, why, 0}; }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "control/fen_fields.h"
+
 namespace tarvok {
 
 // The Knightmate start position (K the royal King, M the Mann).
@@ -25,8 +27,5 @@ FenResult load_fen(const std::string& fen);
 
 // The current position as FEN, with `side` to move.
 std::string position_to_fen(int side);
-
-// The longest game that a loaded position may claim to have behind it.
-inline constexpr int MaxLoadedPly = 200;
 
 }  // namespace tarvok

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <sstream>
 
+#include "control/fen_fields.h"
 #include "strong/board/zobrist.h"
 
 namespace tarvok::strong {
@@ -26,29 +26,6 @@ constexpr std::array<int, 64> CastlingKeep = [] {
   keep[63] = 15 & ~BlackShort;
   return keep;
 }();
-
-int piece_from_letter(char letter) {
-  switch (letter) {
-    case 'p': case 'P': return Pawn;
-    case 'm': case 'M': case 'n': case 'N': return Mann;
-    case 'b': case 'B': return Bishop;
-    case 'r': case 'R': return Rook;
-    case 'q': case 'Q': return Queen;
-    case 'k': case 'K': return King;
-    default: return Empty;
-  }
-}
-
-bool parse_counter(const std::string& text, long long& value) {
-  if (text.empty() || text.size() > 9) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  value = std::atoll(text.c_str());
-  return true;
-}
-
-// The longest game that a set-up position may claim to have behind it.
-constexpr int MaxLoadedPly = 200;
 
 // Room in the state stack for a search from the position without reallocating.
 constexpr std::size_t StateReserve = 512;

@@ -2,12 +2,8 @@
 // which an independent Knightmate engine agrees on (tools/perft_crosscheck.py).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "movegen/perft.h"
 #include "position/consistency.h"
 #include "position/position.h"
+#include "support/perft_records.h"
 #include "support/test_support.h"
 
 namespace {
@@ -28,57 +25,9 @@ TEST(Perft, StartPositionDepthsOneToFour) {
   for (int depth = 1; depth <= 4; ++depth) EXPECT_EQ(perft(White, depth), expected[depth - 1]) << "depth " << depth;
 }
 
-struct PerftRecord {
-  std::string name;
-  std::string fen;
-  int depth = 0;
-  std::map<std::string, std::uint64_t> divide;
-  std::uint64_t nodes = 0;
-  std::string error;  // set when the record does not parse
-};
+using support::PerftRecord;
 
-void PrintTo(const PerftRecord& record, std::ostream* out) { *out << record.name << " (" << record.fen << ")"; }
-
-std::vector<PerftRecord> load_records() {
-  std::vector<PerftRecord> records;
-  std::ifstream in(std::string(TARVOK_TEST_DATA) + "/perft_divides.txt");
-  if (!in) return records;
-  std::string line, name;
-  PerftRecord current;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      name = line.size() > 2 ? line.substr(2) : "";
-      continue;
-    }
-    const auto colon = line.find(": ");
-    if (colon == std::string::npos) {
-      current.error = "line without ': ': " + line;
-      continue;
-    }
-    const std::string key = line.substr(0, colon);
-    const std::string value = line.substr(colon + 2);
-    if (key == "fen") {
-      current = PerftRecord{};
-      current.name = name;
-      current.fen = value;
-    } else if (key == "depth") {
-      current.depth = std::stoi(value);
-    } else if (key == "nodes") {
-      current.nodes = std::stoull(value);
-      records.push_back(current);
-      current = PerftRecord{};
-    } else if (!current.divide.emplace(key, std::stoull(value)).second) {
-      current.error = "move listed twice: " + key;
-    }
-  }
-  return records;
-}
-
-const std::vector<PerftRecord>& records() {
-  static const std::vector<PerftRecord> loaded = load_records();
-  return loaded;
-}
+const std::vector<PerftRecord>& records() { return support::perft_records(); }
 
 TEST(PerftFixture, FileHoldsWellFormedRecords) {
   ASSERT_FALSE(records().empty()) << "cannot read " << TARVOK_TEST_DATA << "/perft_divides.txt";
@@ -117,13 +66,6 @@ TEST_P(PerftDivide, MatchesMoveByMove) {
   EXPECT_EQ(check_position_consistency(), "");
 }
 
-std::string record_name(const ::testing::TestParamInfo<PerftRecord>& info) {
-  std::string name = info.param.name.empty() ? "record" : info.param.name;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name + "_depth" + std::to_string(info.param.depth);
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, PerftDivide, ::testing::ValuesIn(records()), record_name);
+INSTANTIATE_TEST_SUITE_P(Fixtures, PerftDivide, ::testing::ValuesIn(records()), support::perft_record_name);
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "movegen/generate.h"
 #include "movegen/perft.h"
 #include "position/fen.h"
+#include "support/perft_records.h"
 #include "support/test_support.h"
 #include "random_games.h"
 
@@ -23,40 +22,7 @@ namespace {
 using namespace tarvok::strong;
 using tarvok::strong::testing::walk_random_games;
 
-struct PerftRecord {
-  std::string name;
-  std::string fen;
-  int depth = 0;
-  std::map<std::string, std::uint64_t> divide;
-};
-
-// The records of the file, in the format tests/movegen/perft_test.cpp reads.
-std::vector<PerftRecord> load_records() {
-  std::vector<PerftRecord> records;
-  std::ifstream in(std::string(TARVOK_TEST_DATA) + "/perft_divides.txt");
-  std::string line, name;
-  PerftRecord current;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      name = line.size() > 2 ? line.substr(2) : "";
-      continue;
-    }
-    const auto colon = line.find(": ");
-    if (colon == std::string::npos) continue;
-    const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
-    if (key == "fen") {
-      current = PerftRecord{name, value, 0, {}};
-    } else if (key == "depth") {
-      current.depth = std::stoi(value);
-    } else if (key == "nodes") {
-      records.push_back(current);
-    } else {
-      current.divide.emplace(key, std::stoull(value));
-    }
-  }
-  return records;
-}
+using tarvok::testing::PerftRecord;
 
 class StrongPerft : public ::testing::TestWithParam<PerftRecord> {};
 
@@ -80,16 +46,10 @@ TEST_P(StrongPerft, MatchesTheDivide) {
   EXPECT_EQ(pos.key(), key);
 }
 
-std::string record_name(const ::testing::TestParamInfo<PerftRecord>& info) {
-  std::string name = info.param.name.empty() ? "record" : info.param.name;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name + "_depth" + std::to_string(info.param.depth);
-}
+INSTANTIATE_TEST_SUITE_P(Fixtures, StrongPerft, ::testing::ValuesIn(tarvok::testing::perft_records()),
+                         tarvok::testing::perft_record_name);
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, StrongPerft, ::testing::ValuesIn(load_records()), record_name);
-
-TEST(StrongPerft, FixtureIsThere) { EXPECT_GE(load_records().size(), 20u); }
+TEST(StrongPerft, FixtureIsThere) { EXPECT_GE(tarvok::testing::perft_records().size(), 20u); }
 
 std::vector<std::string> texts(const MoveList& list) {
   std::vector<std::string> out;

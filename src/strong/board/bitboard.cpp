@@ -149,32 +149,27 @@ bool slider_lookup_uses_pext() { return detail::attack_tables.use_pext; }
 
 bool pext_available() { return detail::attack_tables.has_pext; }
 
+namespace {
+
+// The PEXT lookup where the processor has BMI2, the magic one elsewhere.
+Bitboard pext_if_available(const Slider& s, Bitboard occupied) {
+  return detail::attack_tables.has_pext ? s.by_pext(occupied) : s.by_magic(occupied);
+}
+
+}  // namespace
+
 Bitboard bishop_attacks_pext(int square, Bitboard occupied) {
-#if TARVOK_HAS_PEXT
-  if (detail::attack_tables.has_pext) {
-    const Slider& s = detail::attack_tables.bishop[static_cast<std::size_t>(square)];
-    return s.pext_attacks[detail::pext(occupied, s.mask)];
-  }
-#endif
-  return bishop_attacks_magic(square, occupied);
+  return pext_if_available(detail::attack_tables.bishop[static_cast<std::size_t>(square)], occupied);
 }
 Bitboard rook_attacks_pext(int square, Bitboard occupied) {
-#if TARVOK_HAS_PEXT
-  if (detail::attack_tables.has_pext) {
-    const Slider& s = detail::attack_tables.rook[static_cast<std::size_t>(square)];
-    return s.pext_attacks[detail::pext(occupied, s.mask)];
-  }
-#endif
-  return rook_attacks_magic(square, occupied);
+  return pext_if_available(detail::attack_tables.rook[static_cast<std::size_t>(square)], occupied);
 }
 
 Bitboard bishop_attacks_magic(int square, Bitboard occupied) {
-  const Slider& s = detail::attack_tables.bishop[static_cast<std::size_t>(square)];
-  return s.magic_attacks[s.magic_index(occupied)];
+  return detail::attack_tables.bishop[static_cast<std::size_t>(square)].by_magic(occupied);
 }
 Bitboard rook_attacks_magic(int square, Bitboard occupied) {
-  const Slider& s = detail::attack_tables.rook[static_cast<std::size_t>(square)];
-  return s.magic_attacks[s.magic_index(occupied)];
+  return detail::attack_tables.rook[static_cast<std::size_t>(square)].by_magic(occupied);
 }
 
 }  // namespace tarvok::strong

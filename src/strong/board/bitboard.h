@@ -48,6 +48,20 @@ inline int pop_lsb(Bitboard& b) {
 // the lookups below read them inline.
 namespace detail {
 
+// PEXT as one instruction written out, so that it inlines into code built for
+// any x86-64; it runs only where the processor has BMI2.
+inline Bitboard pext(Bitboard value, Bitboard mask) {
+#if defined(__x86_64__)
+  Bitboard result;
+  asm("pextq %2, %1, %0" : "=r"(result) : "r"(value), "r"(mask));
+  return result;
+#else
+  (void)value;
+  (void)mask;
+  return 0;
+#endif
+}
+
 // One slider on one square: the relevant occupancy, the magic factor, and
 // where its attack sets start in the magic and in the PEXT table (both hold
 // 2^bits entries per square, in different orders).
@@ -61,6 +75,9 @@ struct Slider {
   unsigned magic_index(Bitboard occupied) const {
     return static_cast<unsigned>(((occupied & mask) * magic) >> shift);
   }
+  Bitboard by_magic(Bitboard occupied) const { return magic_attacks[magic_index(occupied)]; }
+  // Only where the processor has BMI2.
+  Bitboard by_pext(Bitboard occupied) const { return pext_attacks[pext(occupied, mask)]; }
 };
 
 struct AttackTables {
@@ -79,23 +96,8 @@ struct AttackTables {
 
 extern const AttackTables attack_tables;
 
-// PEXT as one instruction written out, so that it inlines into code built for
-// any x86-64; it runs only where the processor has BMI2.
-inline Bitboard pext(Bitboard value, Bitboard mask) {
-#if defined(__x86_64__)
-  Bitboard result;
-  asm("pextq %2, %1, %0" : "=r"(result) : "r"(value), "r"(mask));
-  return result;
-#else
-  (void)value;
-  (void)mask;
-  return 0;
-#endif
-}
-
 inline Bitboard lookup(const Slider& s, Bitboard occupied) {
-  if (attack_tables.use_pext) return s.pext_attacks[pext(occupied, s.mask)];
-  return s.magic_attacks[s.magic_index(occupied)];
+  return attack_tables.use_pext ? s.by_pext(occupied) : s.by_magic(occupied);
 }
 
 }  // namespace detail

@@ -71,7 +71,6 @@ void report_current_move(int depth, const Move& move, int number) {
   std::printf("info depth %d currmove %s currmovenumber %d\n", depth, text, number);
 }
 
-
 int uci_move_text(const Move& move, char* text) {
   int n = 0;
   text[n++] = file_letter(move.from);

@@ -7,8 +7,8 @@
 
 #include "control/settings.h"
 #include "control/style.h"
-#include "strong/network.h"
 #include "driver/strong_play.h"
+#include "strong/network.h"
 #include "strong/search_params.h"
 #include "strong/strength.h"
 #include "strong/table.h"

@@ -20,6 +20,7 @@
 #include "driver/new_game_tables.h"
 #include "driver/numbers.h"
 #include "driver/search_input.h"
+#include "driver/strong_play.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
 #include "movegen/generate.h"
@@ -30,7 +31,6 @@
 #include "position/random.h"
 #include "search/root_search.h"
 #include "strong/network.h"
-#include "driver/strong_play.h"
 
 namespace tarvok {
 

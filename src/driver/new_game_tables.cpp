@@ -1,11 +1,11 @@
 #include "driver/new_game_tables.h"
 
+#include "driver/strong_play.h"
 #include "eval/piece_square.h"
 #include "eval/prepare.h"
 #include "position/attack.h"
 #include "position/new_game.h"
 #include "search/transposition.h"
-#include "driver/strong_play.h"
 
 namespace tarvok {
 

@@ -20,17 +20,17 @@
 #include "driver/engine_options.h"
 #include "driver/game_loop.h"
 #include "driver/new_game_tables.h"
+#include "driver/perft_command.h"
+#include "driver/strong_play.h"
+#include "driver/version.h"
 #include "eval/prepare.h"
 #include "movegen/generate.h"
+#include "movegen/line_check.h"
 #include "position/attack.h"
 #include "position/fen.h"
 #include "position/make_move.h"
 #include "position/position.h"
 #include "search/search.h"
-#include "driver/perft_command.h"
-#include "movegen/line_check.h"
-#include "driver/strong_play.h"
-#include "driver/version.h"
 
 namespace tarvok {
 
@@ -425,10 +425,10 @@ void wait_before_bestmove(const GoLimits& limits) {
 }
 
 void go_command(Words& words) {
-  Words peek = words;
-  if (peek.next() == "perft") {
+  if (words.peek() == "perft") {
+    words.next();
     long long depth = 0;
-    if (!read_integer(peek.next(), depth) || depth < 1 || depth > MaxPerftCommandDepth) {
+    if (!read_integer(words.next(), depth) || depth < 1 || depth > MaxPerftCommandDepth) {
       info_string("error: go perft takes a depth from 1 to " + std::to_string(MaxPerftCommandDepth));
       return;
     }

@@ -286,8 +286,11 @@ void read_command(int side, bool until_drained) {
     } else if (command == "quit") {
       quit_engine();
     } else if (command == "easy" || command == "hard") {
-      // Thinking on the opponent's time, which the strong style does.
+      // Thinking on the opponent's time, which the strong style does; the
+      // classic style never ponders and says so.
       ponder_enabled = command == "hard";
+      if (play_style == Style::Classic)
+        std::fputs(command == "easy" ? "easy (ponder off)\n" : "hard (ponder not implemented)\n", stdout);
     } else if (command == "exclude" || command == "include") {
       exclude_command(line, command == "exclude", list, side);
       // An analysis that waits, every move excluded, starts again.

@@ -267,9 +267,11 @@ void read_command(int side, bool until_drained) {
       const std::size_t equals = value.find('=');
       const std::string name = value.substr(0, equals);
       const std::string setting = equals == std::string::npos ? "" : value.substr(equals + 1);
-      const std::string error = set_engine_option(name, setting);
+      std::string note;
+      const std::string error = set_engine_option(name, setting, &note);
       if (error.rfind("no option", 0) == 0) console_error("unknown option", value.c_str());
       else if (!error.empty()) std::printf("Error (bad value): %s\n", error.c_str());
+      else if (!note.empty()) std::printf("[Tarvok] %s\n", note.c_str());
     } else if (command == "memory" || command == "cores") {
       // xboard's table size in MB and number of search threads.
       int number = 0;

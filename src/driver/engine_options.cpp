@@ -25,6 +25,14 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The WebAssembly build has no threads (it runs in one Web Worker): it
+// searches on the one it has.
+#if defined(__EMSCRIPTEN__)
+constexpr int MostThreads = 1;
+#else
+constexpr int MostThreads = strong::MaxSearchThreads;
+#endif
+
 // xboard shows combo values as written here: capitalised.
 std::string capitalised(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));

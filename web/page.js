@@ -49,13 +49,15 @@ const over = () => current().state !== 'playing';
 
 function setStatus(text) { $('status').textContent = text; }
 
-function positionCommand() {
-  const base = game.startFen === StartFen ? 'startpos' : 'fen ' + game.startFen;
-  return `position ${base}` + (game.moves.length ? ' moves ' + game.moves.join(' ') : '');
+function positionCommand(startFen, moves) {
+  const base = startFen === StartFen ? 'startpos' : 'fen ' + startFen;
+  return `position ${base}` + (moves.length ? ' moves ' + moves.join(' ') : '');
 }
 
-async function syncEngine() {
-  engine.send(positionCommand());
+// Sets the engine's game to `moves` from `startFen` and resolves with the
+// state of its position.
+async function syncEngine(startFen = game.startFen, moves = game.moves) {
+  engine.send(positionCommand(startFen, moves));
   return engine.positionState();
 }
 
@@ -126,8 +128,8 @@ function nextTurn() {
 // Plays `move` (legal in the current position) on the game and the engine.
 async function playMove(move) {
   const before = current();
+  const after = await syncEngine(game.startFen, [...game.moves, move]);
   game.moves.push(move);
-  const after = await syncEngine();
   game.sans.push(sanOf(move, before.fen, before.moves, after));
   game.states.push(after);
   ui.selected = null;
@@ -148,14 +150,14 @@ function newGame(fen = StartFen) {
   run(async () => {
     await stopAnalysis();
     engine.send('ucinewgame');
+    const state = await syncEngine(fen, []);
     game.startFen = fen;
     game.moves = [];
     game.sans = [];
-    game.states = [await syncEngine()];
+    game.states = [state];
     ui.selected = null;
     ui.promotion = null;
     ui.flipped = ui.humanSide === 'b';
-    $('fen').value = fen;
     render();
     nextTurn();
   });
@@ -167,12 +169,13 @@ function takeBack() {
     await stopAnalysis();
     if (game.moves.length === 0) return;
     // In a game, back to the player's own turn; in analysis, one move.
-    do {
-      game.moves.pop();
-      game.sans.pop();
-      game.states.pop();
-    } while (!ui.analysis && game.moves.length > 0 && sideToMove() !== ui.humanSide);
-    await syncEngine();
+    let keep = game.moves.length - 1;
+    const mover = ply => game.states[ply].fen.split(' ')[1];
+    while (!ui.analysis && keep > 0 && mover(keep) !== ui.humanSide) keep--;
+    await syncEngine(game.startFen, game.moves.slice(0, keep));
+    game.moves.length = keep;
+    game.sans.length = keep;
+    game.states.length = keep + 1;
     ui.selected = null;
     ui.promotion = null;
     render();
@@ -199,7 +202,7 @@ function setUpFen() {
     };
     engine.listeners.add(listen);
     engine.send(`position fen ${fen}`);
-    await engine.positionState();
+    const state = await engine.positionState();
     engine.listeners.delete(listen);
     if (rejected || fen.split(' ').includes('moves')) {
       const reason = rejected ? rejected.replace(/^info string error: illegal FEN \((.*)\); .*$/, '$1') : 'moves do not belong in a FEN';
@@ -209,11 +212,10 @@ function setUpFen() {
       return;
     }
     error.hidden = true;
-    game.startFen = fen;
+    game.startFen = state.fen === StartFen ? StartFen : fen;
     game.moves = [];
     game.sans = [];
-    game.states = [await syncEngine()];
-    game.startFen = game.states[0].fen === StartFen ? StartFen : fen;
+    game.states = [state];
     ui.selected = null;
     render();
     nextTurn();
@@ -369,11 +371,14 @@ function render() {
     lastMove: last ? [last.slice(0, 2), last.slice(2, 4)] : null,
     check: state.check ? kingSquare(state.fen, sideToMove()) : null,
   });
+  // The FEN box shows the position on the board, unless it is being typed in.
+  if (document.activeElement !== $('fen')) $('fen').value = state.fen;
   $('promotion').hidden = !ui.promotion;
   const result = gameResult();
   $('result').hidden = !result;
   $('result').textContent = result ? `${result.text} (${result.score})` : '';
   document.body.dataset.result = result ? current().state : '';
+  document.body.dataset.ply = game.moves.length;
   const mover = sideToMove() === 'w' ? 'White' : 'Black';
   if (result) setStatus('Game over.');
   else if (ui.analysis) setStatus(`Analysis: ${mover} to move. Move either side's pieces.`);

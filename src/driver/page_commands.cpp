@@ -32,8 +32,16 @@ bool page_command(std::string_view line) {
   while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
   while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
   if (line != "legalmoves") return false;
+  // The repetition count reads the current position from its history slot,
+  // which is written only when the next move is played: it is filled in for
+  // the count and then left as it was. (Past the history's end the count
+  // takes the current position as it is.)
+  const bool recorded = GameState.ply < HistorySize;
+  const GameStateBlock slot = recorded ? StateHistory[GameState.ply] : GameStateBlock{};
+  if (recorded) StateHistory[GameState.ply] = GameState;
   bool mated = false;
   const char* ended = game_end_here(side_to_move, mated);
+  if (recorded) StateHistory[GameState.ply] = slot;
   const bool check = square_attacked(side_to_move, PieceList[side_to_move][0]) != 0;
   std::string answer = std::string("info string legalmoves state ") + state_word(ended) + " check " + (check ? "1" : "0") +
                        " moves";

@@ -100,20 +100,19 @@ describe('the page', () => {
 
   it('lets the player choose a promotion and play Black', async () => {
     const page = await openPage();
-    await setUp(page, '4k3/P7/8/8/8/8/7p/4K3 w - - 0 1');
+    // White's King (a1) can neither stop the pawn nor check Black's.
+    await setUp(page, '4k3/8/8/8/8/8/7p/K7 w - - 0 1');
     await page.selectOption('#human-side', 'b');
     // The engine (White) moves first; then Black promotes on h1 to a Mann.
     await plies(page, 1, 5000);
-    const first = await game(page);
-    if (first.states[1].moves.includes('h2h1m')) {
-      await play(page, 'h2', 'h1');
-      assert.equal(await page.isVisible('#promotion'), true);
-      await page.click('#promotion button[data-piece="m"]');
-      await plies(page, 2);
-      const promoted = await game(page);
-      assert.equal(promoted.moves[1], 'h2h1m');
-      assert.match(promoted.sans[1], /^h1=M/);
-    }
+    await play(page, 'h2', 'h1');
+    assert.equal(await page.isVisible('#promotion'), true);
+    await page.click('#promotion button[data-piece="m"]');
+    await plies(page, 2);
+    const promoted = await game(page);
+    assert.equal(promoted.moves[1], 'h2h1m');
+    assert.match(promoted.sans[1], /^h1=M/);
+    assert.equal(await page.getAttribute('[data-square="h1"]', 'data-piece'), 'm');
     // Black's view: the eighth rank at the bottom.
     const bottomLeft = await page.$eval('#board', b => b.lastElementChild.previousElementSibling.dataset.square);
     assert.equal(bottomLeft, 'b8');

@@ -131,9 +131,11 @@ describe('the page', () => {
     assert.match(await page.textContent('#analysis-head'), /^depth \d+/);
     // A move stops the search (the engine hears stop while it thinks) and the
     // analysis starts again on the new position, for Black.
+    const moved = Date.now();
     await play(page, 'd2', 'd4');
     await plies(page, 1);
     await page.waitForFunction(() => window.tarvok.ui.analysing);
+    assert.ok(Date.now() - moved < 2000, `the search stopped at once (${Date.now() - moved} ms)`);
     await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, { timeout: 10000 });
     const black = await game(page);
     const lines = await page.evaluate(() => window.tarvok.ui.lines.filter(Boolean).map(l => l.pv[0]));
@@ -159,6 +161,17 @@ describe('the page', () => {
       await page.evaluate(() => { document.getElementById('fen-error').hidden = true; });
     }
     assert.deepEqual((await game(page)).moves, before.moves);
+    await page.close();
+  });
+
+  it('shows the mate the engine plays', async () => {
+    const page = await openPage();
+    await setUp(page, 'k7/8/8/P3B3/8/8/8/4K2R w - - 0 1');
+    await page.selectOption('#human-side', 'b');
+    await page.waitForSelector('#result:not([hidden])', { timeout: 5000 });
+    assert.equal(await page.textContent('#result'), 'Checkmate: White wins (1-0)');
+    assert.deepEqual((await game(page)).sans, ['Rh8#']);
+    assert.match(await page.inputValue('#pgn'), /\[Result "1-0"\][\s\S]*\[FEN "k7\/8\/8\/P3B3\/8\/8\/8\/4K2R w - - 0 1"\]\n\n1\. Rh8# 1-0\n$/);
     await page.close();
   });
 

@@ -399,7 +399,9 @@ function renderLegend() {
 
 engine.listeners.add(line => {
   if (line === null) {
-    setStatus('The engine has stopped. Reload the page to start it again.');
+    setStatus(location.protocol === 'file:'
+      ? 'The engine cannot start from a file: serve this folder (python3 -m http.server) and open it from there.'
+      : 'The engine has stopped. Reload the page to start it again.');
     return;
   }
   const info = parseInfo(line);

@@ -399,9 +399,7 @@ function renderLegend() {
 
 engine.listeners.add(line => {
   if (line === null) {
-    setStatus(location.protocol === 'file:'
-      ? 'The engine cannot start from a file: serve this folder (python3 -m http.server) and open it from there.'
-      : 'The engine has stopped. Reload the page to start it again.');
+    setStatus('The engine has stopped. Reload the page to start it again.');
     return;
   }
   const info = parseInfo(line);

@@ -98,6 +98,18 @@ describe('the page', () => {
     await page.close();
   });
 
+  it('searches the bench node for node as the native engine, and plays in the classic style too', async () => {
+    const page = await openPage();
+    const bench = await page.evaluate(() => window.tarvok.engine.ask('bench', l => l.startsWith('Nodes searched')));
+    if (process.env.TARVOK_BENCH_NODES) assert.equal(bench, `Nodes searched: ${process.env.TARVOK_BENCH_NODES}`);
+    await page.selectOption('#style', 'classic');
+    await play(page, 'e2', 'e4');
+    await plies(page, 2, 5000);
+    const played = await game(page);
+    assert.ok(played.states[1].moves.includes(played.moves[1]), `reply ${played.moves[1]} is legal`);
+    await page.close();
+  });
+
   it('lets the player choose a promotion and play Black', async () => {
     const page = await openPage();
     // White's King (a1) can neither stop the pawn nor check Black's.

@@ -67,7 +67,7 @@ describe('the page', () => {
     await page.close();
   });
 
-  it('plays a clicked move, hints the legal moves, gets a legal answer in time and takes back', async () => {
+  it('plays a clicked move, hints the legal moves, gets a legal answer in time, takes back and starts anew', async () => {
     const page = await openPage();
     // The hints of a piece are the engine's moves for it.
     await page.click('[data-square="e1"]');
@@ -94,6 +94,14 @@ describe('the page', () => {
     assert.equal(await page.getAttribute('[data-square="e2"]', 'data-piece'), 'P');
     assert.equal(await page.getAttribute('[data-square="e4"]', 'data-piece'), '');
     assert.equal(await page.textContent('#moves'), '');
+
+    // A new game after a move or two starts from the start position again.
+    await play(page, 'd2', 'd4');
+    await plies(page, 2, 3000);
+    await page.click('#new-game');
+    await plies(page, 0);
+    assert.equal(await page.getAttribute('[data-square="d2"]', 'data-piece'), 'P');
+    assert.equal((await game(page)).states[0].fen, start.fen);
     assert.deepEqual(page.errors, []);
     await page.close();
   });

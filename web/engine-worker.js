@@ -46,4 +46,8 @@ var Module = {
   onAbort: what => postMessage({ exit: -1, error: String(what) }),
 };
 
-importScripts('tarvok.js');
+// With ?threads (a page with cross-origin isolation) the build on several
+// threads, whose thread workers load the same script.
+const script = new URL(self.location.href).searchParams.has('threads') ? 'tarvok-threads.js' : 'tarvok.js';
+Module.mainScriptUrlOrBlob = script;
+importScripts(script);

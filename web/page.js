@@ -11,7 +11,10 @@ import { PieceHelp, PieceNames, pieceSvg } from './pieces.js';
 const StartFen = 'rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1';
 const $ = id => document.getElementById(id);
 
-const engine = new Engine();
+// A page served with cross-origin isolation may share memory with its
+// workers: it starts the engine built on several threads.
+const threaded = self.crossOriginIsolated === true;
+const engine = new Engine(threaded ? 'engine-worker.js?threads' : 'engine-worker.js');
 const board = new Board($('board'), square => clickSquare(square));
 
 const game = {
@@ -445,6 +448,15 @@ function wire() {
     });
     nextTurn();
   };
+  $('threads').onchange = () => {
+    stopSearch();
+    run(async () => {
+      await stopAnalysis();
+      engine.setOption('Threads', $('threads').value);
+      await engine.ready();
+    });
+    nextTurn();
+  };
   $('analysis').onchange = () => {
     ui.analysis = $('analysis').checked;
     stopSearch();
@@ -461,6 +473,11 @@ function wire() {
 async function main() {
   renderLegend();
   wire();
+  if (threaded) {
+    const most = Math.max(1, Math.min(4, navigator.hardwareConcurrency || 1));
+    $('threads').innerHTML = Array.from({ length: most }, (_, i) => `<option>${i + 1}</option>`).join('');
+    $('threads-label').hidden = false;
+  }
   await engine.start();
   engine.setOption('Style', 'strong');
   engine.setOption('Hash', 32);

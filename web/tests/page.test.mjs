@@ -23,12 +23,12 @@ after(async () => {
 });
 
 // A fresh page with its own engine, ready for a move.
-async function openPage() {
+async function openPage(url = site.url) {
   const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
   page.errors = errors;
-  await page.goto(site.url);
+  await page.goto(url);
   await page.waitForSelector('body[data-engine="idle"] [data-square="e1"][data-piece="K"]', { timeout: 30000 });
   return page;
 }
@@ -64,6 +64,8 @@ describe('the page', () => {
     assert.equal(await label('e1'), 'White King');
     assert.equal(await label('g8'), 'Black Mann');
     assert.match(await page.$eval('[data-square="e1"] svg title', t => t.textContent), /leaps like a knight/);
+    // Without cross-origin isolation the engine runs on one thread, and no choice is offered.
+    assert.equal(await page.isVisible('#threads-label'), false);
     await page.close();
   });
 
@@ -230,4 +232,28 @@ describe('the page', () => {
       await page.close();
     });
   }
+});
+
+describe('the page served with cross-origin isolation', () => {
+  let isolated;
+  before(async () => { isolated = await serve(folder, { isolated: true }); });
+  after(() => isolated?.server.close());
+
+  it('runs the engine on the threads chosen, analyses and stops', async () => {
+    const page = await openPage(isolated.url);
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+    await page.selectOption('#threads', '2');
+    await page.waitForFunction(() => window.tarvok.engine.log.includes('> setoption name Threads value 2'));
+    await analyse(page);
+    await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, { timeout: 10000 });
+    await play(page, 'e2', 'e4');
+    await plies(page, 1);
+    await page.waitForFunction(() => window.tarvok.ui.analysing && window.tarvok.ui.lines.filter(Boolean).length === 3,
+                               null, { timeout: 10000 });
+    const lines = await page.evaluate(() => window.tarvok.ui.lines.filter(Boolean).map(l => l.pv[0]));
+    const black = (await game(page)).states[1].moves;
+    for (const move of lines) assert.ok(black.includes(move), `${move} is Black's`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });

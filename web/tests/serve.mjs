@@ -10,14 +10,18 @@ const Types = {
   '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
 };
 
-// Resolves with the server and its address (http://127.0.0.1:PORT/).
-export function serve(folder) {
+// Resolves with the server and its address (http://127.0.0.1:PORT/). An
+// isolated server sends the cross-origin isolation headers, under which the
+// page may use SharedArrayBuffer (and starts the engine on threads).
+export function serve(folder, { isolated = false } = {}) {
+  const isolation = isolated
+    ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' } : {};
   const server = createServer(async (request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
     if (path.endsWith('/')) path += 'index.html';
     try {
       const body = await readFile(join(folder, path));
-      response.writeHead(200, { 'content-type': Types[extname(path)] || 'application/octet-stream' });
+      response.writeHead(200, { 'content-type': Types[extname(path)] || 'application/octet-stream', ...isolation });
       response.end(body);
     } catch {
       response.writeHead(404);

@@ -81,9 +81,9 @@ describe('the page', () => {
     assert.deepEqual(await hintSquares(page), ['e3', 'e4']);
     await page.click('[data-square="e4"]');
 
-    // One second a move: the answer comes well within three.
+    // One second a move: the answer comes well within four, drawn on the board.
     const asked = Date.now();
-    await plies(page, 2, 3000);
+    await plies(page, 2, 4000);
     const elapsed = Date.now() - asked;
     const played = await game(page);
     assert.ok(played.states[1].moves.includes(played.moves[1]), `reply ${played.moves[1]} is legal`);

@@ -1,7 +1,11 @@
 #include "control/input.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "control/worker_input.h"
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -138,6 +142,17 @@ bool fill(bool wait, bool next_piece = true) {
     accept(chunk.data(), count);
     return true;
   }
+#if defined(__EMSCRIPTEN__)
+  // In a browser's Web Worker the page's messages stand for standard input.
+  const int count = worker_input_read(chunk.data(), ChunkSize, wait);
+  if (count > 0) {
+    accept(chunk.data(), count);
+    return true;
+  }
+  if (count == 0) return false;
+  reach_end();
+  return true;
+#else
   if (!wait) {
     pollfd ready{reader.fd, POLLIN, 0};
     if (::poll(&ready, 1, 0) <= 0) return false;
@@ -152,6 +167,7 @@ bool fill(bool wait, bool next_piece = true) {
     reach_end();  // end of input or a read error
     return true;
   }
+#endif
 }
 
 // The offset of the line end of the line starting at `from`, or -1.

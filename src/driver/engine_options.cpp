@@ -28,6 +28,18 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The WebAssembly build runs in one Web Worker: without shared memory it
+// searches on that one thread; with it, on as many as its pool of workers
+// can start while a search blocks the worker (the helpers and as many
+// table-clearing threads again: PTHREAD_POOL_SIZE in web/CMakeLists.txt).
+#if defined(__EMSCRIPTEN__) && defined(__EMSCRIPTEN_PTHREADS__)
+constexpr int MostThreads = 4;
+#elif defined(__EMSCRIPTEN__)
+constexpr int MostThreads = 1;
+#else
+constexpr int MostThreads = strong::MaxSearchThreads;
+#endif
+
 // xboard shows combo values as written here: capitalised.
 std::string capitalised(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -99,7 +111,7 @@ std::vector<EngineOption> make_options() {
   // The classic style always searches on one thread. xboard has its own
   // settings for the threads and the table, which it sends as cores and
   // memory after the engine's options: neither is offered to it as an option.
-  options.push_back({.name = "Threads", .type = OptionType::Spin, .min = 1, .max = strong::MaxSearchThreads,
+  options.push_back({.name = "Threads", .type = OptionType::Spin, .min = 1, .max = MostThreads,
                      .uci_only = true, .classic_ignores = "it searches on one thread",
                      .current = [] { return std::to_string(strong_engine().threads()); },
                      .apply = [](const std::string& value) {

@@ -552,12 +552,16 @@ void uci_command(std::string_view line) {
     quit_engine();
   } else if (command == "stop" || command == "ponderhit" || command == "debug" || command == "register") {
     // Nothing runs to stop or to ponder on, and there is no debug output.
+  } else if (uci_extension_command && uci_extension_command(line)) {
+    // A front end's own command, answered by it.
   } else {
     info_string("error: unknown command " + std::string(command));
   }
 }
 
 }  // namespace
+
+bool (*uci_extension_command)(std::string_view line) = nullptr;
 
 LineVerdict uci_search_input(std::string_view line) {
   Words words(line);

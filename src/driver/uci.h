@@ -19,4 +19,9 @@ namespace tarvok {
 // every other line waits, in order, until the search is over.
 LineVerdict uci_search_input(std::string_view line);
 
+// A front end's own commands (the browser page's), offered every line that is
+// no UCI command before it is answered as unknown; true when it took the
+// line. None in the native engine.
+extern bool (*uci_extension_command)(std::string_view line);
+
 }  // namespace tarvok

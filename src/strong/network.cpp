@@ -1,6 +1,8 @@
 #include "strong/network.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +50,7 @@ int finish(std::uint32_t sum, const NetworkWeights& weights) {
   return static_cast<int>(std::clamp<long long>(scaled, -20000, 20000));
 }
 
+#if !defined(__EMSCRIPTEN__)
 __attribute__((target("avx2"))) std::uint32_t half_sum_avx2(const AccumulatorHalf& half,
                                                               const std::int16_t* weights) {
   const __m256i zero = _mm256_setzero_si256();
@@ -64,6 +67,7 @@ __attribute__((target("avx2"))) std::uint32_t half_sum_avx2(const AccumulatorHal
   const __m128i one = _mm_add_epi32(pair, _mm_shuffle_epi32(pair, 0xb1));
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(one));
 }
+#endif
 
 }  // namespace
 
@@ -89,10 +93,15 @@ bool read_network(const unsigned char* bytes, long size, NetworkWeights& weights
 const NetworkWeights& network() { return embedded().weights; }
 bool network_valid() { return embedded().valid; }
 
+// WebAssembly has no AVX2: its build takes the portable path everywhere.
+#if defined(__EMSCRIPTEN__)
+bool cpu_has_avx2() { return false; }
+#else
 bool cpu_has_avx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+#endif
 
 int network_output_portable(const AccumulatorHalf& own, const AccumulatorHalf& other,
                             const NetworkWeights& weights) {
@@ -100,9 +109,13 @@ int network_output_portable(const AccumulatorHalf& own, const AccumulatorHalf& o
 }
 
 int network_output_avx2(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights) {
+#if defined(__EMSCRIPTEN__)
+  return network_output_portable(own, other, weights);
+#else
   if (!cpu_has_avx2()) return network_output_portable(own, other, weights);
   return finish(half_sum_avx2(own, weights.output.data()) + half_sum_avx2(other, weights.output.data() + NetHidden),
                 weights);
+#endif
 }
 
 int network_output(const AccumulatorHalf& own, const AccumulatorHalf& other, const NetworkWeights& weights) {

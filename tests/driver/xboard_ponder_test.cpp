@@ -71,9 +71,11 @@ TEST(XboardPonder, TheExpectedReplyIsAHitAndOtherInputEndsThePondering) {
   std::string move, expected;
   engine_move(s, from, move, expected);
 
-  // It thinks while the opponent does.
+  // It thinks while the opponent does: half a second of processor time comes
+  // within moments on an idle machine, within a few seconds on a loaded one.
   const double cpu = s.engine.cpu_seconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  for (int waited = 0; waited < 60 && s.engine.cpu_seconds() - cpu <= 0.5; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_GT(s.engine.cpu_seconds() - cpu, 0.5) << "pondering uses the opponent's time";
   from = s.mark();
   const auto hit = Clock::now();

@@ -1,7 +1,7 @@
 # Installs the build into a scratch prefix and checks the layout xboard, man
 # and Debian expect: the engine under games/, its manual page in section 6,
-# the copyright and changelog in the doc folder, and an
-# engine-list entry in the plugin format (the plugin header line, the command, the
+# the copyright and changelog in the doc folder, and xboard's
+# engine-list entries in the plugin format (the plugin header line, the command, the
 # variants) beside a logo. Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -9,7 +9,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(path games/tarvok share/games/plugins/xboard/tarvok.eng share/games/plugins/logos/tarvok.png)
+foreach(path games/tarvok share/games/plugins/xboard/tarvok.eng share/games/plugins/xboard/tarvok-classic.eng
+        share/games/plugins/logos/tarvok.png)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -24,9 +25,15 @@ endif()
 if(NOT EXISTS ${PREFIX}/share/doc/tarvok/changelog.gz AND NOT EXISTS ${PREFIX}/share/doc/tarvok/changelog)
   message(FATAL_ERROR "no changelog in share/doc/tarvok")
 endif()
+# Two entries, the strong style and the classic one, each starting the
+# engine by its absolute path, so that xboard finds it whatever its PATH.
 file(STRINGS ${PREFIX}/share/games/plugins/xboard/tarvok.eng entry)
-if(NOT entry STREQUAL "plugin spec 0.0;tarvok;knightmate")
-  message(FATAL_ERROR "the engine-list entry reads: ${entry}")
+if(NOT entry STREQUAL "plugin spec 0.0;${PREFIX}/games/tarvok --style=strong;knightmate")
+  message(FATAL_ERROR "the engine-list entry of the strong style reads: ${entry}")
+endif()
+file(STRINGS ${PREFIX}/share/games/plugins/xboard/tarvok-classic.eng entry)
+if(NOT entry STREQUAL "plugin spec 0.0;${PREFIX}/games/tarvok;knightmate")
+  message(FATAL_ERROR "the engine-list entry of the classic style reads: ${entry}")
 endif()
 execute_process(COMMAND ${PREFIX}/games/tarvok --version RESULT_VARIABLE status OUTPUT_VARIABLE version)
 if(NOT status EQUAL 0 OR NOT version MATCHES "^Tarvok KM [0-9]")

@@ -52,6 +52,7 @@ void report_full_thinking(const ThinkingLine& t) {
   else std::printf("score cp %d", t.score);
   if (t.bound == ScoreBound::Lower) std::printf(" lowerbound");
   if (t.bound == ScoreBound::Upper) std::printf(" upperbound");
+  if (t.has_wdl) std::printf(" wdl %d %d %d", t.win, t.draw, t.loss);
   std::printf(" nodes %lld nps %lld hashfull %d time %lld", t.nodes, per_second(t.nodes, t.elapsed_ms), t.hashfull,
               static_cast<long long>(t.elapsed_ms));
   print_uci_line(line);

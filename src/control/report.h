@@ -45,10 +45,15 @@ struct ThinkingLine {
   long long nodes = 0;
   int hashfull = 0;  // permille of the table in use
   std::span<const Move> line;
+  // The chances of a win, a draw and a loss per mille, shown under UCI after the score when `has_wdl`.
+  bool has_wdl = false;
+  int win = 0;
+  int draw = 0;
+  int loss = 0;
 };
 
 // Under UCI "info depth D seldepth S multipv K score cp S|mate N
-// [lowerbound|upperbound] nodes N nps N hashfull H time MS pv ...", its line
+// [lowerbound|upperbound] [wdl W D L] nodes N nps N hashfull H time MS pv ...", its line
 // the legal moves as for report_thinking; otherwise the thinking line of report_thinking
 // (a bound is not shown there).
 void report_full_thinking(const ThinkingLine& thinking);

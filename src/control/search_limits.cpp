@@ -6,6 +6,7 @@ namespace tarvok {
 
 InterfaceClock interface_clock{};
 Millis hard_deadline_ms = NoDeadline;
+int move_overhead_ms = 0;
 SearchStop stop_request = SearchStop::None;
 bool search_stopped = false;
 bool poll_input_during_search = false;

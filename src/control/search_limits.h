@@ -62,6 +62,12 @@ inline constexpr Millis NoDeadline = 1LL << 60;
 // Kept free on the engine's own clock for the move line to reach the interface.
 inline constexpr Millis ClockSafetyMs = 30;
 
+// Kept back in addition from the clock and from a fixed time per move that a
+// UCI interface gives (its Move Overhead option), for an interface or a
+// network that is slow to pass the move on: 0 to MaxMoveOverheadMs.
+extern int move_overhead_ms;
+inline constexpr int MaxMoveOverheadMs = 5000;
+
 // How long a search may run at most under this clock: a third of the
 // remaining clock less the safety margin (never below a tenth of it), and
 // never longer than a fixed time per move; NoDeadline without either or

@@ -60,6 +60,7 @@ void reset_settings() {
   turn_ms = 0;
   game_start_ply = 0;
   play_style = Style::Classic;
+  style_from_command_line = false;
   interface_clock = InterfaceClock{};
   hard_deadline_ms = NoDeadline;
   root_filter = RootFilter{};

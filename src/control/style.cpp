@@ -3,5 +3,6 @@
 namespace tarvok {
 
 Style play_style = Style::Classic;
+bool style_from_command_line = false;
 
 }  // namespace tarvok

@@ -267,9 +267,11 @@ void read_command(int side, bool until_drained) {
       const std::size_t equals = value.find('=');
       const std::string name = value.substr(0, equals);
       const std::string setting = equals == std::string::npos ? "" : value.substr(equals + 1);
-      const std::string error = set_engine_option(name, setting);
+      std::string note;
+      const std::string error = set_engine_option(name, setting, &note);
       if (error.rfind("no option", 0) == 0) console_error("unknown option", value.c_str());
       else if (!error.empty()) std::printf("Error (bad value): %s\n", error.c_str());
+      else if (!note.empty()) std::printf("[Tarvok] %s\n", note.c_str());
     } else if (command == "memory" || command == "cores") {
       // xboard's table size in MB and number of search threads.
       int number = 0;
@@ -286,8 +288,11 @@ void read_command(int side, bool until_drained) {
     } else if (command == "quit") {
       quit_engine();
     } else if (command == "easy" || command == "hard") {
-      // Thinking on the opponent's time, which the strong style does.
+      // Thinking on the opponent's time, which the strong style does; the
+      // classic style never ponders and says so.
       ponder_enabled = command == "hard";
+      if (play_style == Style::Classic)
+        std::fputs(command == "easy" ? "easy (ponder off)\n" : "hard (ponder not implemented)\n", stdout);
     } else if (command == "exclude" || command == "include") {
       exclude_command(line, command == "exclude", list, side);
       // An analysis that waits, every move excluded, starts again.

@@ -1,10 +1,13 @@
 #include "driver/engine_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
+#include "control/search_limits.h"
 #include "control/settings.h"
 #include "control/style.h"
 #include "driver/strong_play.h"
@@ -44,26 +47,30 @@ std::string capitalised(std::string text) {
 }
 
 #ifdef TARVOK_TUNE
+constexpr const char* StrongParameter = "it is a search parameter of the strong style";
+
 // A tuning build's search parameters, one spin each under the parameter's name.
 void add_tunable(std::vector<EngineOption>& options, const char* name, int& value, int min, int max, int step) {
-  options.push_back({name, OptionType::Spin, min, max, {}, false, [&value] { return std::to_string(value); },
-                     [&value](const std::string& text) {
+  options.push_back({.name = name, .type = OptionType::Spin, .min = min, .max = max,
+                     .classic_ignores = StrongParameter, .current = [&value] { return std::to_string(value); },
+                     .apply = [&value](const std::string& text) {
                        value = std::stoi(text);
                        return std::string();
                      },
-                     step});
+                     .tuning_step = step});
 }
 
 // A reduction factor, set in hundredths; every search computes its reductions from it.
 void add_tunable_hundredths(std::vector<EngineOption>& options, const char* name, double& value, int min, int max,
                             int step) {
-  options.push_back({name, OptionType::Spin, min, max, {}, false,
-                     [&value] { return std::to_string(std::lround(value * 100)); },
-                     [&value](const std::string& text) {
+  options.push_back({.name = name, .type = OptionType::Spin, .min = min, .max = max,
+                     .classic_ignores = StrongParameter,
+                     .current = [&value] { return std::to_string(std::lround(value * 100)); },
+                     .apply = [&value](const std::string& text) {
                        value = std::stoi(text) / 100.0;
                        return std::string();
                      },
-                     step});
+                     .tuning_step = step});
 }
 
 void add_tunables(std::vector<EngineOption>& options) {
@@ -77,21 +84,25 @@ void add_tunables(std::vector<EngineOption>& options) {
 }
 #endif
 
+std::string true_or_false(bool value) { return value ? "true" : "false"; }
+
 std::vector<EngineOption> make_options() {
   std::vector<EngineOption> options;
-  options.push_back({"UCI_Variant", OptionType::Combo, 0, 0, {"knightmate"}, true,
-                     [] { return std::string("knightmate"); }, [](const std::string&) { return std::string(); }});
-  options.push_back({"Style", OptionType::Combo, 0, 0, {"classic", "strong"}, false,
-                     [] { return std::string(play_style == Style::Strong ? "strong" : "classic"); },
-                     [](const std::string& value) {
+  options.push_back({.name = "UCI_Variant", .type = OptionType::Combo, .choices = {"knightmate"}, .uci_only = true,
+                     .current = [] { return std::string("knightmate"); },
+                     .apply = [](const std::string&) { return std::string(); }});
+  options.push_back({.name = "Style", .type = OptionType::Combo, .choices = {"classic", "strong"},
+                     .current = [] { return std::string(play_style == Style::Strong ? "strong" : "classic"); },
+                     .apply = [](const std::string& value) {
                        play_style = value == "strong" ? Style::Strong : Style::Classic;
                        return std::string();
                      }});
   // The strong style's evaluation: the embedded network, or the hand-written
   // terms that it replaced, kept for comparison. Read when a search starts.
-  options.push_back({"Evaluation", OptionType::Combo, 0, 0, {"network", "hand"}, false,
-                     [] { return std::string(strong_engine().options.use_network ? "network" : "hand"); },
-                     [](const std::string& value) {
+  options.push_back({.name = "Evaluation", .type = OptionType::Combo, .choices = {"network", "hand"},
+                     .classic_ignores = "it has an evaluation of its own",
+                     .current = [] { return std::string(strong_engine().options.use_network ? "network" : "hand"); },
+                     .apply = [](const std::string& value) {
                        if (value == "network" && !strong::network_valid())
                          return std::string("the embedded network is not valid; the evaluation stays hand");
                        strong_engine().options.use_network = value == "network";
@@ -100,53 +111,85 @@ std::vector<EngineOption> make_options() {
   // The classic style always searches on one thread. xboard has its own
   // settings for the threads and the table, which it sends as cores and
   // memory after the engine's options: neither is offered to it as an option.
-  options.push_back({"Threads", OptionType::Spin, 1, MostThreads, {}, true,
-                     [] { return std::to_string(strong_engine().threads()); },
-                     [](const std::string& value) {
+  options.push_back({.name = "Threads", .type = OptionType::Spin, .min = 1, .max = MostThreads,
+                     .uci_only = true, .classic_ignores = "it searches on one thread",
+                     .current = [] { return std::to_string(strong_engine().threads()); },
+                     .apply = [](const std::string& value) {
                        strong_engine().set_threads(std::stoi(value));
                        return std::string();
                      }});
-  options.push_back({"Hash", OptionType::Spin, 1, strong::MaxTableMb, {}, true,
-                     [] { return std::to_string(strong_engine().table().megabytes()); },
-                     [](const std::string& value) {
+  options.push_back({.name = "Hash", .type = OptionType::Spin, .min = 1, .max = strong::MaxTableMb, .uci_only = true,
+                     .classic_ignores = "it keeps a table of its own of 2,000,000 entries",
+                     .current = [] { return std::to_string(strong_engine().table().megabytes()); },
+                     .apply = [](const std::string& value) {
                        std::string error;
                        strong_engine().table().resize(std::stoi(value), error);
                        return error;
                      }});
-  options.push_back({"Clear Hash", OptionType::Button, 0, 0, {}, false, [] { return std::string(); },
-                     [](const std::string&) {
+  options.push_back({.name = "Clear Hash", .type = OptionType::Button,
+                     .classic_ignores = "its own table is emptied at every new game",
+                     .current = [] { return std::string(); },
+                     .apply = [](const std::string&) {
                        strong_engine().table().clear(strong_engine().threads());
                        return std::string();
                      }});
   // xboard turns pondering on and off with hard and easy.
-  options.push_back({"Ponder", OptionType::Check, 0, 0, {}, true,
-                     [] { return std::string(ponder_enabled ? "true" : "false"); },
-                     [](const std::string& value) {
+  options.push_back({.name = "Ponder", .type = OptionType::Check, .uci_only = true,
+                     .classic_ignores = "it does not ponder",
+                     .current = [] { return true_or_false(ponder_enabled != 0); },
+                     .apply = [](const std::string& value) {
                        ponder_enabled = value == "true";
                        return std::string();
                      }});
-  options.push_back({"MultiPV", OptionType::Spin, 1, strong::MaxMultiPv, {}, false,
-                     [] { return std::to_string(strong_engine().options.multipv); },
-                     [](const std::string& value) {
+  options.push_back({.name = "MultiPV", .type = OptionType::Spin, .min = 1, .max = strong::MaxMultiPv,
+                     .classic_ignores = "it shows one line",
+                     .current = [] { return std::to_string(strong_engine().options.multipv); },
+                     .apply = [](const std::string& value) {
                        strong_engine().options.multipv = std::stoi(value);
                        return std::string();
                      }});
-  options.push_back({"Skill Level", OptionType::Spin, 0, strong::MaxSkillLevel, {}, false,
-                     [] { return std::to_string(strong_engine().options.strength.skill_level); },
-                     [](const std::string& value) {
+  options.push_back({.name = "Skill Level", .type = OptionType::Spin, .min = 0, .max = strong::MaxSkillLevel,
+                     .classic_ignores = "it always plays at its own strength",
+                     .current = [] { return std::to_string(strong_engine().options.strength.skill_level); },
+                     .apply = [](const std::string& value) {
                        strong_engine().options.strength.skill_level = std::stoi(value);
                        return std::string();
                      }});
-  options.push_back({"UCI_LimitStrength", OptionType::Check, 0, 0, {}, false,
-                     [] { return std::string(strong_engine().options.strength.limit_strength ? "true" : "false"); },
-                     [](const std::string& value) {
+  options.push_back({.name = "UCI_LimitStrength", .type = OptionType::Check,
+                     .classic_ignores = "it always plays at its own strength",
+                     .current = [] { return true_or_false(strong_engine().options.strength.limit_strength); },
+                     .apply = [](const std::string& value) {
                        strong_engine().options.strength.limit_strength = value == "true";
                        return std::string();
                      }});
-  options.push_back({"UCI_Elo", OptionType::Spin, strong::min_limit_elo(), strong::max_limit_elo(), {}, false,
-                     [] { return std::to_string(strong_engine().options.strength.limit_elo); },
-                     [](const std::string& value) {
+  options.push_back({.name = "UCI_Elo", .type = OptionType::Spin, .min = strong::min_limit_elo(),
+                     .max = strong::max_limit_elo(), .classic_ignores = "it always plays at its own strength",
+                     .current = [] { return std::to_string(strong_engine().options.strength.limit_elo); },
+                     .apply = [](const std::string& value) {
                        strong_engine().options.strength.limit_elo = std::stoi(value);
+                       return std::string();
+                     }});
+  // Kept back from the clock of every move (and from a fixed time per move),
+  // for an interface or a network that is slow to pass the move on.
+  options.push_back({.name = "Move Overhead", .type = OptionType::Spin, .min = 0, .max = MaxMoveOverheadMs,
+                     .uci_only = true, .current = [] { return std::to_string(move_overhead_ms); },
+                     .apply = [](const std::string& value) {
+                       move_overhead_ms = std::stoi(value);
+                       return std::string();
+                     }});
+  options.push_back({.name = "UCI_ShowWDL", .type = OptionType::Check, .uci_only = true,
+                     .classic_ignores = "it has no model of wins, draws and losses",
+                     .current = [] { return true_or_false(strong_engine().options.show_wdl); },
+                     .apply = [](const std::string& value) {
+                       strong_engine().options.show_wdl = value == "true";
+                       return std::string();
+                     }});
+  // An interface analysing rather than playing: the strength limits are set aside.
+  options.push_back({.name = "UCI_AnalyseMode", .type = OptionType::Check, .uci_only = true,
+                     .classic_ignores = "it analyses as it plays",
+                     .current = [] { return true_or_false(strong_engine().options.analyse_mode); },
+                     .apply = [](const std::string& value) {
+                       strong_engine().options.analyse_mode = value == "true";
                        return std::string();
                      }});
 #ifdef TARVOK_TUNE
@@ -155,14 +198,39 @@ std::vector<EngineOption> make_options() {
   return options;
 }
 
-const EngineOption* find_option(std::string_view name) {
-  for (const EngineOption& option : engine_options())
-    if (same_ignoring_case(option.name, name)) return &option;
-  return nullptr;
+struct OptionTable {
+  std::vector<EngineOption> options = make_options();
+  std::vector<std::string> start_values;  // each option's value when the table was built
+
+  OptionTable() {
+    for (const EngineOption& option : options) start_values.push_back(option.current());
+  }
+};
+
+const OptionTable& option_table() {
+  static const OptionTable table;
+  return table;
 }
 
-// The value in the option's own form, or an error.
-std::string checked_value(const EngineOption& option, std::string_view value, std::string& error) {
+
+// A whole number with an optional sign; one beyond the range of long long
+// reads as its nearest end. False when the text is no whole number.
+bool read_whole_number(std::string_view text, long long& number) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  unsigned long long magnitude = 0;
+  const auto [rest, problem] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  constexpr unsigned long long Largest = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+  if (problem != std::errc() || magnitude > Largest) magnitude = Largest;
+  number = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+  return rest != nullptr;
+}
+
+// The value in the option's own form, or an error; a spin's number outside
+// the range is taken as the nearest end, and `note` says so.
+std::string checked_value(const EngineOption& option, std::string_view value, std::string& error,
+                          std::string& note) {
   switch (option.type) {
     case OptionType::Button:
       return std::string();
@@ -173,14 +241,16 @@ std::string checked_value(const EngineOption& option, std::string_view value, st
       return std::string();
     case OptionType::Spin: {
       long long number = 0;
-      const char* end = value.data() + value.size();
-      const auto [rest, problem] = std::from_chars(value.data(), end, number);
-      if (value.empty() || problem != std::errc() || rest != end || number < option.min || number > option.max) {
+      if (!read_whole_number(value, number)) {
         error = option.name + " must be a whole number from " + std::to_string(option.min) + " to " +
                 std::to_string(option.max) + ", not " + std::string(value);
         return std::string();
       }
-      return std::to_string(number);
+      const long long kept = std::clamp<long long>(number, option.min, option.max);
+      if (kept != number)
+        note = option.name + " " + std::string(value) + " is out of range (" + std::to_string(option.min) + " to " +
+               std::to_string(option.max) + "): set to " + std::to_string(kept);
+      return std::to_string(kept);
     }
     case OptionType::Combo:
       for (const std::string& choice : option.choices)
@@ -200,9 +270,24 @@ std::string checked_value(const EngineOption& option, std::string_view value, st
 
 }  // namespace
 
-const std::vector<EngineOption>& engine_options() {
-  static const std::vector<EngineOption> options = make_options();
-  return options;
+const std::vector<EngineOption>& engine_options() { return option_table().options; }
+
+const EngineOption* find_engine_option(std::string_view name) {
+  for (const EngineOption& option : engine_options())
+    if (same_ignoring_case(option.name, name)) return &option;
+  return nullptr;
+}
+
+std::vector<std::string> changed_options_the_classic_style_ignores() {
+  std::vector<std::string> names;
+  const OptionTable& table = option_table();
+  for (std::size_t i = 0; i < table.options.size(); ++i) {
+    const EngineOption& option = table.options[i];
+    if (!option.classic_ignores.empty() && option.type != OptionType::Button &&
+        option.current() != table.start_values[i])
+      names.push_back(option.name);
+  }
+  return names;
 }
 
 void print_uci_options() {
@@ -257,17 +342,20 @@ void print_xboard_options() {
   }
 }
 
-std::string set_engine_option(std::string_view name, std::string_view value) {
-  const EngineOption* option = find_option(name);
+std::string set_engine_option(std::string_view name, std::string_view value, std::string* note) {
+  const EngineOption* option = find_engine_option(name);
   if (!option) return "no option " + std::string(name);
-  std::string error;
-  const std::string checked = checked_value(*option, value, error);
+  std::string error, clamped;
+  const std::string checked = checked_value(*option, value, error, clamped);
   if (!error.empty()) return error;
-  return option->apply(checked);
+  error = option->apply(checked);
+  if (error.empty() && note) *note = clamped;
+  return error;
 }
 
 void reset_engine_options() {
   strong_engine().set_threads(1);
+  move_overhead_ms = 0;
   std::string error;
   if (strong_engine().table().megabytes() != strong::DefaultTableMb) strong_engine().table().resize(strong::DefaultTableMb, error);
 }

@@ -17,13 +17,16 @@ struct EngineOption {
   OptionType type;
   int min = 0;  // a spin's range
   int max = 0;
-  std::vector<std::string> choices;  // a combo's values, as UCI writes them
+  std::vector<std::string> choices{};  // a combo's values, as UCI writes them
   bool uci_only = false;             // an option that only UCI offers (the variant; the threads and the
                                      // table, which xboard sets with cores and memory)
-  std::function<std::string()> current;  // the value now, as text ("true"/"false" for a check)
+  // Why the classic style does without the option (UCI answers a setoption
+  // of it with this while the style is classic); empty when both styles use it.
+  std::string classic_ignores{};
+  std::function<std::string()> current{};  // the value now, as text ("true"/"false" for a check)
   // Takes a value already checked against the type and range; returns an error
   // text, or an empty one when the value was taken.
-  std::function<std::string(const std::string& value)> apply;
+  std::function<std::string(const std::string& value)> apply{};
   // A tuning build's search parameter: the SPSA perturbation at the end of a run,
   // in the option's units, announced after the options (see print_uci_options).
   int tuning_step = 0;
@@ -39,8 +42,16 @@ void print_uci_options();
 void print_xboard_options();
 
 // Sets an option (names and combo values in any case). Returns an empty text,
-// or what was wrong; a bad value changes nothing.
-std::string set_engine_option(std::string_view name, std::string_view value);
+// or what was wrong; a bad value changes nothing. A spin's number outside the
+// range is set to the nearest end of it, and `note` (when given) says so.
+std::string set_engine_option(std::string_view name, std::string_view value, std::string* note = nullptr);
+
+// The option of that name (in any case), or null.
+const EngineOption* find_engine_option(std::string_view name);
+
+// The options that the classic style does without and that hold another value
+// than at start-up, by name in table order.
+std::vector<std::string> changed_options_the_classic_style_ignores();
 
 // Every option that a session may have changed back to its start-up value
 // (one search thread, the default table size); the style is left to the settings.

@@ -52,9 +52,10 @@ void read_long_option(const char* arg) {
     return;
   }
   if (text.rfind("--style", 0) != 0) return;
-  if (text == "--style=strong") play_style = Style::Strong;
-  else if (text == "--style=classic") play_style = Style::Classic;
-  else std::printf("Error (unknown option): %s (the style is --style=classic or --style=strong)\n", arg);
+  if (text == "--style=strong" || text == "--style=classic") {
+    play_style = text == "--style=strong" ? Style::Strong : Style::Classic;
+    style_from_command_line = true;
+  } else std::printf("Error (unknown option): %s (the style is --style=classic or --style=strong)\n", arg);
 }
 
 }  // namespace
@@ -106,6 +107,7 @@ void start_up(int argc, char** argv) {
   show_board = 1;
   show_stats = 1;
   play_style = Style::Classic;
+  style_from_command_line = false;
   read_options(argc, argv);
   build_new_game();
   side_to_move = White;

@@ -356,9 +356,12 @@ void read_go(Words& words, GoLimits& limits) {
   }
 }
 
-// The interface's clock and the classic budget from go's limits, for the side to move.
-void set_clock(const GoLimits& limits) {
+// The interface's clock and the classic budget from go's limits, for the side
+// to move, with the Move Overhead kept back from the clock and the time per move.
+void set_clock(GoLimits limits) {
   const int us = side_to_move;
+  if (limits.time[us] >= 0) limits.time[us] = std::max<Millis>(limits.time[us] - move_overhead_ms, 0);
+  if (limits.move_time >= 0) limits.move_time = std::max<Millis>(limits.move_time - move_overhead_ms, 0);
   const int them = OpponentOf[us];
   interface_clock = InterfaceClock{};
   interface_clock.remaining_ms = limits.time[us];
@@ -503,8 +506,27 @@ void setoption_command(Words& words) {
     if (!part.empty()) part += ' ';
     part += word;
   }
-  const std::string error = set_engine_option(name, value);
-  if (!error.empty()) info_string("error: " + error + "; nothing changed");
+  std::string note;
+  const std::string error = set_engine_option(name, value, &note);
+  if (!error.empty()) {
+    info_string("error: " + error + "; nothing changed");
+    return;
+  }
+  if (!note.empty()) info_string(note);
+  if (play_style != Style::Classic) return;
+  // The classic style plays as it always has: say what it leaves to the strong style.
+  const EngineOption* option = find_engine_option(name);
+  if (option->name == "Style") {
+    const std::vector<std::string> unused = changed_options_the_classic_style_ignores();
+    std::string names;
+    for (const std::string& unused_name : unused) names += (names.empty() ? "" : ", ") + unused_name;
+    if (!names.empty())
+      info_string("the classic style does not use " + names +
+                  (unused.size() == 1 ? ": the value waits for Style strong" : ": the values wait for Style strong"));
+  } else if (!option->classic_ignores.empty()) {
+    info_string("the classic style does not use " + option->name + " (" + option->classic_ignores + ")" +
+                (option->type == OptionType::Button ? "" : ": the value waits for Style strong"));
+  }
 }
 
 void uci_command(std::string_view line) {
@@ -568,6 +590,9 @@ LineVerdict uci_search_input(std::string_view line) {
 }
 
 void uci_session() {
+  // UCI interfaces and testers want the engine at its best: the strong style,
+  // unless the command line chose a style.
+  if (!style_from_command_line) play_style = Style::Strong;
   uci_mode = 1;
   xboard_mode = 0;
   analysis_mode = 0;

@@ -21,6 +21,8 @@ struct EngineOptions {
   bool use_network = true;  // the network evaluates (when the embedded one is valid), else the hand-written terms
   int multipv = 1;          // the best lines searched and shown (1 to MaxMultiPv)
   StrengthSettings strength;
+  bool show_wdl = false;      // UCI_ShowWDL: the chances of a win, a draw and a loss in the thinking lines
+  bool analyse_mode = false;  // UCI_AnalyseMode: an analysis, searched at full strength whatever the limits say
 };
 
 inline constexpr int MaxMultiPv = 500;

@@ -30,18 +30,18 @@ int find_move(const std::vector<RootMove>& root, Move m) {
 
 // The line a limited strength plays: the best of the lines of the last
 // completed iteration, each credited with a random margin.
-Move weakened_choice(Engine& engine, const std::vector<std::pair<Move, int>>& lines, int margin) {
-  Move chosen = lines.front().first;
+const RootMove& weakened_choice(Engine& engine, const std::vector<RootMove>& lines, int margin) {
+  const RootMove* chosen = &lines.front();
   int best = -Infinity;
-  for (const auto& [move, score] : lines) {
-    if (score <= -Infinity) continue;
-    const int credited = is_mate_score(score) ? score : score + engine.random_credit(margin);
+  for (const RootMove& line : lines) {
+    if (line.score <= -Infinity) continue;
+    const int credited = is_mate_score(line.score) ? line.score : line.score + engine.random_credit(margin);
     if (credited > best) {
       best = credited;
-      chosen = move;
+      chosen = &line;
     }
   }
-  return chosen;
+  return *chosen;
 }
 
 // The iteration's exact `score` at `depth` proves a mate in at most `moves`
@@ -106,8 +106,7 @@ Worker::RootResult Worker::search_root(int depth, int first, int alpha, int beta
         if (score >= beta) break;
         // A new best move late in a long iteration: the iteration's score is at least this.
         if (late && first == 0 && i > 0) {
-          report_root_line(pos_, rm, depth, 1, ScoreBound::Lower, now_ms() - limits_.start_ms, total_nodes(),
-                           table_.fill_permille());
+          show_line(rm, depth, 1, ScoreBound::Lower, total_nodes());
           next_report_ms_ = now_ms() + ProgressInterval;
         }
         continue;
@@ -191,6 +190,13 @@ void Worker::find_ponder_move(const RootMove& best, SearchResult& result) {
   pos_.undo_move(best.move);
 }
 
+void Worker::show_line(const RootMove& rm, int depth, int multipv, ScoreBound bound, long long nodes) {
+  if (multipv == 1) shown_best_ = rm;
+  if (interactive_ && show_stats)
+    report_root_line(pos_, rm, depth, multipv, bound, now_ms() - limits_.start_ms, nodes, table_.fill_permille(),
+                     engine_.options.show_wdl);
+}
+
 void Worker::helper_search(const SearchRequest& request, int depth_limit) {
   start(request);
   generate_root(request.allowed);
@@ -213,6 +219,7 @@ void Worker::helper_search(const SearchRequest& request, int depth_limit) {
 
 SearchResult Worker::main_search(const SearchRequest& request) {
   start(request);
+  shown_best_ = RootMove{};
   table_.new_search();
   SearchResult result;
   generate_root(request.allowed);
@@ -221,14 +228,16 @@ SearchResult Worker::main_search(const SearchRequest& request) {
   if (interactive_) search_progress = SearchProgress{limits_.start_ms, 1, root_count, 0, tarvok::Move{}};
 
   // A limited strength searches its first iteration whole, then stops at its node budget.
-  const StrengthLimit strength = strength_limit(engine_.options.strength);
+  // An analysis is searched at full strength.
+  const StrengthLimit strength =
+      engine_.options.analyse_mode ? StrengthLimit{} : strength_limit(engine_.options.strength);
   const long long weakened_nodes = limits_.nodes == 0 ? strength.nodes : std::min(limits_.nodes, strength.nodes);
   Move best_move = root_[0].move;
   const int last_depth = std::clamp(limits_.depth, 1, MaxIterationDepth);
-  const int lines =
-      std::clamp(strength.active ? std::max(engine_.options.multipv, strength.lines) : engine_.options.multipv, 1,
-                 root_count);
-  std::vector<std::pair<Move, int>> completed;  // the lines of the last completed iteration
+  // A limited strength may search more lines than it shows: the interface sees the lines it asked for.
+  const int shown_lines = std::clamp(engine_.options.multipv, 1, root_count);
+  const int lines = strength.active ? std::clamp(std::max(shown_lines, strength.lines), 1, root_count) : shown_lines;
+  std::vector<RootMove> completed;  // the lines of the last completed iteration
   int previous_score = 0;
   int stable_iterations = 0;
   // With only one legal move under a clock there is nothing for the helpers to do.
@@ -270,15 +279,11 @@ SearchResult Worker::main_search(const SearchRequest& request) {
     result.score = score;
     result.nodes = nodes;
     if (strength.active) {
-      completed.clear();
-      for (int pv = 0; pv < lines; ++pv)
-        completed.emplace_back(root_[static_cast<std::size_t>(pv)].move, root_[static_cast<std::size_t>(pv)].score);
+      completed.assign(root_.begin(), root_.begin() + lines);
       limits_.nodes = weakened_nodes;
     }
     if (interactive_ && show_stats) {
-      for (int pv = 0; pv < lines; ++pv)
-        report_root_line(pos_, root_[static_cast<std::size_t>(pv)], depth, pv + 1, ScoreBound::Exact,
-                         now_ms() - limits_.start_ms, nodes, table_.fill_permille());
+      for (int pv = 0; pv < shown_lines; ++pv) show_line(root_[static_cast<std::size_t>(pv)], depth, pv + 1, ScoreBound::Exact, nodes);
       next_report_ms_ = now_ms() + ProgressInterval;
     }
     if (strength.active && nodes >= weakened_nodes) break;
@@ -307,11 +312,20 @@ SearchResult Worker::main_search(const SearchRequest& request) {
   }
 
   if (helpers) engine_.stop_helpers();
-  if (strength.active && !completed.empty()) best_move = weakened_choice(engine_, completed, strength.margin);
   result.has_move = true;
-  result.best = best_move;
-  const int best = find_move(root_, best_move);
-  find_ponder_move(root_[static_cast<std::size_t>(best < 0 ? 0 : best)], result);
+  // The last line the interface sees is the line of the move played, and the
+  // reply expected comes from that line: a limited strength's choice, or a best
+  // move that an unfinished iteration found after the last line shown.
+  if (strength.active && !completed.empty()) {
+    const RootMove& played = weakened_choice(engine_, completed, strength.margin);
+    show_line(played, result.depth, 1, ScoreBound::Exact, total_nodes());
+  } else if (!(shown_best_.move == best_move)) {
+    const RootMove& best = root_[static_cast<std::size_t>(std::max(find_move(root_, best_move), 0))];
+    if (best.score > -Infinity) show_line(best, root_depth_, 1, ScoreBound::Lower, total_nodes());
+    else shown_best_ = best;  // nothing searched far enough to show
+  }
+  result.best = shown_best_.move;
+  find_ponder_move(shown_best_, result);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "strong/board/movegen.h"
 #include "strong/score.h"
+#include "strong/wdl.h"
 
 namespace tarvok::strong {
 
@@ -57,7 +58,7 @@ void print_thinking_line(const Position& root, int depth, int score, Millis elap
 }
 
 void report_root_line(const Position& root, const RootMove& rm, int depth, int multipv, ScoreBound bound,
-                      Millis elapsed_ms, long long nodes, int hashfull) {
+                      Millis elapsed_ms, long long nodes, int hashfull, bool show_wdl) {
   const ReportedLine shown = reported_line(root, rm.line);
   ThinkingLine t;
   t.depth = depth;
@@ -69,6 +70,13 @@ void report_root_line(const Position& root, const RootMove& rm, int depth, int m
   t.nodes = nodes;
   t.hashfull = hashfull;
   t.line = std::span<const tarvok::Move>(shown.records);
+  if (show_wdl) {
+    const WinDrawLoss chances = win_draw_loss(rm.score);
+    t.has_wdl = true;
+    t.win = chances.win;
+    t.draw = chances.draw;
+    t.loss = chances.loss;
+  }
   report_full_thinking(t);
 }
 

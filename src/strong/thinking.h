@@ -25,8 +25,9 @@ tarvok::Move reported_move(const Position& pos, Move m);
 void print_thinking_line(const Position& root, int depth, int score, Millis elapsed_ms, long long nodes,
                          const std::vector<Move>& line, int hashfull);
 
-// A root move's line as report_full_thinking shows it.
+// A root move's line as report_full_thinking shows it, with the chances of a
+// win, a draw and a loss when `show_wdl`.
 void report_root_line(const Position& root, const RootMove& rm, int depth, int multipv, ScoreBound bound,
-                      Millis elapsed_ms, long long nodes, int hashfull);
+                      Millis elapsed_ms, long long nodes, int hashfull, bool show_wdl);
 
 }  // namespace tarvok::strong

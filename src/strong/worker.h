@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/clock.h"
+#include "control/report.h"
 #include "strong/accumulator.h"
 #include "strong/board/position.h"
 #include "strong/histories.h"
@@ -84,7 +85,9 @@ class Worker {
   RootResult search_iteration(int depth, int previous_score, Move& best_move);
   void generate_root(const std::vector<Move>& allowed);
   void find_ponder_move(const RootMove& best, SearchResult& result);
-  void report_lines(int depth, int lines);
+  // Writes the root move's line (when the search is interactive and shows its
+  // thinking) and keeps the line last shown as the best one.
+  void show_line(const RootMove& rm, int depth, int multipv, tarvok::ScoreBound bound, long long nodes);
   void end_pondering();
 
   Engine& engine_;
@@ -118,6 +121,7 @@ class Worker {
   bool crowded_ = false;  // more promoted pieces than pawns have gone: quiescence keeps to recaptures
   bool pondering_ = false;
   Millis next_report_ms_ = 0;
+  RootMove shown_best_;  // the line last shown as the best (multipv 1); no move before the first
   TimePlan plan_;
   Millis plan_start_ = 0;
 };

@@ -73,12 +73,16 @@ TEST(BenchCommand, BadArgumentsAreRefusedBeforeAnySearch) {
 
 TEST(BenchCommand, BenchInASessionKeepsThePositionAndTheStyle) {
   // UCI: the position before bench is still the one searched after it.
-  const testing::Transcript uci =
-      run_engine("uci\nposition fen k7/8/8/P3B3/8/8/8/4K2R w - - 0 1\nbench\ngo depth 2\nquit\n", {}, 120);
+  const testing::Transcript uci = run_engine(
+      "uci\nsetoption name Style value classic\nposition fen k7/8/8/P3B3/8/8/8/4K2R w - - 0 1\nbench\ngo depth 2\n"
+      "uci\nquit\n",
+      {}, 120);
   ASSERT_TRUE(uci.clean_exit()) << uci.describe();
   EXPECT_EQ(nodes_searched(uci.output), PinnedBenchNodes);
   EXPECT_NE(uci.output.find("bestmove h1h8"), std::string::npos) << uci.output;
-  EXPECT_NE(uci.output.find("option name Style type combo default classic"), std::string::npos);
+  EXPECT_NE(uci.output.find("option name Style type combo default classic", uci.output.find("bestmove h1h8")),
+            std::string::npos)
+      << uci.output;
 
   // xboard: the game goes on from the same position.
   const testing::Transcript xboard =

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"sd 5\nst 10", Year, 6, 10000, 5}, LimitCase{"sd 4\nnew\ntime 30000", Year, 6, 7636, 32},
         // Commands that leave the limits alone.
         LimitCase{"otim 100", 17, 9, 17, 9}, LimitCase{"ping 3", 17, 9, 17, 9},
-        LimitCase{"post", 17, 9, 17, 9}));
+        LimitCase{"post", 17, 9, 17, 9}),
+    [](const auto& info) { return testing::case_name(info.index, info.param.input); });
 
 TEST(SearchLimits, SetDepthReportsTheLimitedDepth) {
   testing::reset_engine();

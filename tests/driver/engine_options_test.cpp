@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/search_limits.h"
 #include "control/style.h"
 #include "driver/engine_options.h"
 #include "driver/transcript.h"
@@ -24,18 +25,24 @@ struct OptionCase {
   const char* name;
   const char* value;
   const char* error;  // the start of the error text; empty when the value is taken
+  const char* note = "";  // what is said of a number outside the range, which is taken as the nearest end
 };
 
 TEST(EngineOptions, ValuesAreCheckedAgainstTypeAndRange) {
   const OptionCase cases[] = {
+      {"threads", "0", "", "Threads 0 is out of range (1 to 256): set to 1"},
       {"Threads", "4", ""},
-      {"threads", "0", "Threads must be a whole number from 1 to 256, not 0"},
-      {"Threads", "257", "Threads must be a whole number from 1 to 256"},
       {"Threads", "2x", "Threads must be a whole number"},
       {"Threads", "", "Threads must be a whole number"},
-      {"Threads", "99999999999999999999", "Threads must be a whole number"},
+      {"Threads", "+", "Threads must be a whole number"},
+      {"HASH", "-5", "", "Hash -5 is out of range (1 to 65536): set to 1"},
       {"Hash", "2", ""},
-      {"HASH", "-5", "Hash must be a whole number from 1 to 65536"},
+      {"MultiPV", "501", "", "MultiPV 501 is out of range (1 to 500): set to 500"},
+      {"Skill Level", "99999999999999999999", "", "Skill Level 99999999999999999999 is out of range (0 to 20): set to 20"},
+      {"Move Overhead", "-1", "", "Move Overhead -1 is out of range (0 to 5000): set to 0"},
+      {"Move Overhead", "100", ""},
+      {"UCI_ShowWDL", "true", ""},
+      {"UCI_AnalyseMode", "maybe", "UCI_AnalyseMode is true or false, not maybe"},
       {"Style", "STRONG", ""},
       {"Style", "fast", "Style is classic or strong, not fast"},
       {"UCI_Variant", "chess", "UCI_Variant is knightmate only, not chess"},
@@ -46,31 +53,47 @@ TEST(EngineOptions, ValuesAreCheckedAgainstTypeAndRange) {
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
-    const std::string error = set_engine_option(c.name, c.value);
+    std::string note;
+    const std::string error = set_engine_option(c.name, c.value, &note);
     if (*c.error == '\0') EXPECT_EQ(error, "");
     else EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_EQ(note, c.note);
   }
   // The good values stayed, the bad ones changed nothing.
   EXPECT_EQ(strong_engine().threads(), 4);
   EXPECT_EQ(strong_engine().table().megabytes(), 2);
+  EXPECT_EQ(strong_engine().options.multipv, 500);
+  EXPECT_EQ(strong_engine().options.strength.skill_level, strong::MaxSkillLevel);
+  EXPECT_EQ(move_overhead_ms, 100);
+  EXPECT_TRUE(strong_engine().options.show_wdl);
+  EXPECT_FALSE(strong_engine().options.analyse_mode);
   EXPECT_EQ(play_style, Style::Strong);
   EXPECT_FALSE(strong_engine().options.use_network);
+  // The classic style does without these, changed from their start-up values.
+  EXPECT_EQ(changed_options_the_classic_style_ignores(),
+            (std::vector<std::string>{"Evaluation", "Threads", "Hash", "MultiPV", "UCI_ShowWDL"}));
   EXPECT_EQ(set_engine_option("Evaluation", "network"), "");
   EXPECT_TRUE(strong_engine().options.use_network);
+  set_engine_option("MultiPV", "1");
+  set_engine_option("UCI_ShowWDL", "false");
   reset_engine_options();
   play_style = Style::Classic;
   EXPECT_EQ(strong_engine().threads(), 1);
   EXPECT_EQ(strong_engine().table().megabytes(), strong::DefaultTableMb);
+  EXPECT_EQ(move_overhead_ms, 0);
+  EXPECT_TRUE(changed_options_the_classic_style_ignores().empty());
 }
 
 TEST(EngineOptions, XboardSetsTheSameOptionsAndNamesABadValue) {
   const testing::Transcript t = testing::run_engine(
-      "xboard\nprotover 2\noption Threads=3\noption Hash=0\noption Clear Hash\noption Style=Strong\n"
+      "xboard\nprotover 2\noption Threads=3\noption Hash=0x\noption MultiPV=0\noption Clear Hash\noption Style=Strong\n"
       "cores 2\nmemory 16\nping 1\n");
-  EXPECT_NE(t.output.find("Error (bad value): Hash must be a whole number from 1 to 65536, not 0\n"), std::string::npos)
+  EXPECT_NE(t.output.find("Error (bad value): Hash must be a whole number from 1 to 65536, not 0x\n"), std::string::npos)
+      << t.describe();
+  EXPECT_NE(t.output.find("[Tarvok] MultiPV 0 is out of range (1 to 500): set to 1\n"), std::string::npos)
       << t.describe();
   EXPECT_NE(t.output.find("pong 1"), std::string::npos) << t.describe();
-  EXPECT_EQ(t.output.find("Error (bad value)", t.output.find("not 0\n") + 1), std::string::npos) << t.describe();
+  EXPECT_EQ(t.output.find("Error (bad value)", t.output.find("not 0x\n") + 1), std::string::npos) << t.describe();
 }
 
 // The option and the command line's --eval choose the same evaluation: the

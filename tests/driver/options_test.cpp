@@ -15,6 +15,7 @@
 #include "control/settings.h"
 #include "driver/game_loop.h"
 #include "driver/version.h"
+#include "support/test_support.h"
 
 namespace tarvok {
 namespace {
@@ -114,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"foo", "-d"}, Base, ""},
         OptionCase{{"-s", "x-d", "-d", "-r"}, with([](Settings& s) { s.show_board = 1; }), ""},
         OptionCase{{"", "-d"}, Base, ""},
-        OptionCase{{"-r", "game", "-d"}, with([](Settings& s) { s.resign_enabled = 0; }), ResignOff}));
+        OptionCase{{"-r", "game", "-d"}, with([](Settings& s) { s.resign_enabled = 0; }), ResignOff}),
+    [](const auto& info) {
+      std::string args;
+      for (const std::string& arg : info.param.args) args += arg + " ";
+      return testing::case_name(info.index, args.empty() ? "no arguments" : args);
+    });
 
 TEST(CommandLine, IgnoreInterruptsWithX) {
   struct sigaction saved {};

@@ -229,8 +229,11 @@ TEST(XboardSession, InterfaceChatterIsPassedOverAndTheEngineStillPlays) {
   ASSERT_NE(feature, lines.end());
   const auto pong = std::find(feature, lines.end(), "pong 7");
   ASSERT_NE(pong, lines.end()) << t.describe();
+  // Only the answers to hard and easy, in their order, come between the empty prompt lines.
+  Lines answered;
   for (auto it = feature + 1; it != pong; ++it)
-    EXPECT_TRUE(*it == "") << *it;
+    if (!it->empty()) answered.push_back(*it);
+  EXPECT_EQ(answered, (Lines{"hard (ponder not implemented)", "easy (ponder off)"})) << t.describe();
   EXPECT_FALSE(any_starts_with(lines, "Error")) << t.describe();
   EXPECT_FALSE(any_starts_with(lines, "Move No:")) << "no diagrams in xboard mode";
 
@@ -355,6 +358,15 @@ TEST(ConsoleSession, WordsThatAreNoMoveGetAnErrorLineNamingTheWord) {
   const std::vector<Lines> parts = answers(t);
   ASSERT_EQ(parts.size(), cases.size() + 2) << t.describe();
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(parts[i + 1], cases[i].answer) << '"' << cases[i].input << '"';
+}
+
+TEST(ConsoleSession, EasyAndHardSayThatTheEngineDoesNotPonder) {
+  const Transcript t = run_engine("easy\nhard\nquit\n");
+  EXPECT_TRUE(t.clean_exit()) << t.describe();
+  const std::string prompt = Prompt + "\n";
+  EXPECT_NE(t.output.find(prompt + "easy (ponder off)\n" + prompt + "hard (ponder not implemented)\n" + prompt),
+            std::string::npos)
+      << t.describe();
 }
 
 TEST(ConsoleSession, OnlyTheFirstFourCharactersMakeTheMove) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ struct Session {
   }
   ~Session() { engine.send("quit\n"); }
 };
+
+Lines words(const std::string& text) {
+  std::istringstream in(text);
+  Lines found;
+  for (std::string word; in >> word;) found.push_back(word);
+  return found;
+}
 
 std::string bestmove(const Lines& lines) {
   for (const std::string& line : lines)
@@ -190,20 +198,36 @@ TEST(UciLimits, TheStrengthLimitPlaysFastAndVaries) {
   const Lines refused = s.search("setoption name UCI_Elo value " + std::to_string(std::stoi(lowest) - 1) +
                                  "\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value " + lowest +
                                  "\nposition startpos moves e2e4\ngo wtime 600000 btime 600000\n");
-  int errors = 0;
+  // A rating below the table is read as its lowest, and the engine says so.
+  int clamped = 0;
   for (const std::string& answer : refused)
-    errors += answer.rfind("info string error: UCI_Elo must be a whole number from " + lowest, 0) == 0;
-  EXPECT_EQ(errors, 1);
+    clamped += answer == "info string UCI_Elo " + std::to_string(std::stoi(lowest) - 1) + " is out of range (" +
+                            lowest + " to " + m[2].str() + "): set to " + lowest;
+  EXPECT_EQ(clamped, 1);
   std::set<std::string> played;
   for (int i = 0; i < 12; ++i) {
     const auto start = std::chrono::steady_clock::now();
     const Lines lines = s.search("position startpos moves e2e4\ngo wtime 600000 btime 600000\n");
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     played.insert(bestmove(lines));
+    // Only the one line asked for is shown, and the last is the line played,
+    // the ponder move its second move.
+    std::string last_info;
     for (const std::string& info : lines)
       if (info.rfind("info depth", 0) == 0) {
         EXPECT_LE(field(info, "nodes"), 5000) << info;
+        EXPECT_EQ(field(info, "multipv"), 1) << info;
+        last_info = info;
       }
+    ASSERT_FALSE(last_info.empty());
+    const Lines pv = words(last_info.substr(last_info.find(" pv ") + 4));
+    const Lines answer = words(lines.back());  // bestmove M [ponder P]
+    ASSERT_GE(answer.size(), 2u) << lines.back();
+    EXPECT_EQ(pv[0], answer[1]) << last_info << "\n" << lines.back();
+    if (answer.size() == 4) {
+      ASSERT_GE(pv.size(), 2u) << last_info;
+      EXPECT_EQ(pv[1], answer[3]) << last_info << "\n" << lines.back();
+    }
   }
   EXPECT_GE(played.size(), 2u) << "the weakest level guesses among its lines";
   // Off again: the full strength takes its time.

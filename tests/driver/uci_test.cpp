@@ -48,7 +48,7 @@ const Lines Handshake = {
     "id name Tarvok KM 2.6g",
     "id author Corwent",
     "option name UCI_Variant type combo default knightmate var knightmate",
-    "option name Style type combo default classic var classic var strong",
+    "option name Style type combo default strong var classic var strong",
     "option name Evaluation type combo default network var network var hand",
     "option name Threads type spin default 1 min 1 max 256",
     "option name Hash type spin default 64 min 1 max 65536",
@@ -58,11 +58,14 @@ const Lines Handshake = {
     "option name Skill Level type spin default 20 min 0 max 20",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1500 min 1190 max 2900",
+    "option name Move Overhead type spin default 0 min 0 max 5000",
+    "option name UCI_ShowWDL type check default false",
+    "option name UCI_AnalyseMode type check default false",
     "uciok",
 };
 
 const std::regex InfoLine(
-    R"(^info depth (\d+)(?: seldepth \d+)?(?: multipv \d+)? score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? nodes \d+(?: nps \d+)?(?: hashfull \d+)? time (\d+)( pv( [a-h][1-8][a-h][1-8][mbrq]?)+)?$)");
+    R"(^info depth (\d+)(?: seldepth \d+)?(?: multipv \d+)? score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)?(?: wdl \d+ \d+ \d+)? nodes \d+(?: nps \d+)?(?: hashfull \d+)? time (\d+)( pv( [a-h][1-8][a-h][1-8][mbrq]?)+)?$)");
 
 // What the engine wrote after its uciok: the answers to the commands after uci.
 Lines after_uciok(const Transcript& t) {
@@ -107,20 +110,27 @@ std::set<std::string> legal_after(const std::string& fen, const std::string& mov
   return legal;
 }
 
-// Runs a session of `commands` after uci, then quit; the engine must exit cleanly.
+// Sets the classic style, whose searches these sessions check, after uci.
+const std::string Classic = "setoption name Style value classic\n";
+
+// Runs a session of `commands` after uci in the classic style, then quit; the
+// engine must exit cleanly.
 Lines session(const std::string& commands, double timeout_seconds = 20.0) {
-  const Transcript t = run_engine("uci\n" + commands + "quit\n", {}, timeout_seconds);
+  const Transcript t = run_engine("uci\n" + Classic + commands + "quit\n", {}, timeout_seconds);
   EXPECT_TRUE(t.clean_exit()) << t.describe();
   return after_uciok(t);
 }
 
 // The one bestmove of the lines, legal in the position `fen` after `moves`;
 // every info line has the UCI form and a line of moves each legal in turn
-// from that position, and the last one's line starts with the best move.
+// from that position, and the last one's line starts with the best move and
+// goes on with the ponder move, when there is one.
 void expect_legal_search(const Lines& lines, const std::string& fen, const std::string& moves) {
   const Lines best = starting_with(lines, "bestmove ");
   ASSERT_EQ(best.size(), 1u) << joined(lines);
-  const std::string move = best[0].substr(9);
+  const std::vector<std::string> answer = words_of(best[0]);
+  ASSERT_TRUE(answer.size() == 2 || (answer.size() == 4 && answer[2] == "ponder")) << best[0];
+  const std::string move = answer[1];
   EXPECT_TRUE(legal_after(fen, moves).count(move)) << move << " is not legal here\n" << joined(lines);
   std::string last_pv;
   for (const std::string& line : starting_with(lines, "info ")) {
@@ -137,7 +147,11 @@ void expect_legal_search(const Lines& lines, const std::string& fen, const std::
     }
   }
   ASSERT_FALSE(last_pv.empty()) << joined(lines);
-  EXPECT_EQ(words_of(last_pv)[1], move) << joined(lines);
+  const std::vector<std::string> pv = words_of(last_pv);
+  EXPECT_EQ(pv[1], move) << joined(lines);
+  if (answer.size() == 4 && pv.size() > 2) {
+    EXPECT_EQ(pv[2], answer[3]) << "the ponder move is the line's\n" << joined(lines);
+  }
 }
 
 TEST(UciSession, FirstCommandUciIsAnsweredWithIdOptionsAndUciok) {
@@ -167,12 +181,14 @@ TEST(UciSession, UnknownCommandsAndOverlongLinesGetAnInfoStringAndChangeNothing)
                           "info string error: a line longer than " + std::to_string(InputLineCapacity) +
                               " characters, ignored",
                           "readyok"}));
-  // A repeated uci answers the handshake again.
+  // A repeated uci answers the handshake again, with the style now in force.
   const Lines again = session("uci\n");
-  EXPECT_EQ(again, Lines(Handshake.begin(), Handshake.end()));
+  Lines classic_handshake(Handshake.begin(), Handshake.end());
+  classic_handshake[3] = "option name Style type combo default classic var classic var strong";
+  EXPECT_EQ(again, classic_handshake);
 }
 
-TEST(UciOptions, TheVariantAndStyleAreSetAndEverythingElseIsRefused) {
+TEST(UciOptions, TheVariantAndStyleAreSetBadValuesRefusedAndNumbersClamped) {
   const Lines lines = session(
       "setoption name UCI_Variant value knightmate\n"
       "setoption name Style value strong\n"
@@ -187,14 +203,119 @@ TEST(UciOptions, TheVariantAndStyleAreSetAndEverythingElseIsRefused) {
   const Lines styles = starting_with(lines, "option name Style");
   ASSERT_EQ(styles.size(), 2u) << joined(lines);
   EXPECT_EQ(styles[0], "option name Style type combo default strong var classic var strong");
-  EXPECT_EQ(styles[1], Handshake[3]);
+  EXPECT_EQ(styles[1], "option name Style type combo default classic var classic var strong");
   const Lines refused = starting_with(lines, "info string");
-  ASSERT_EQ(refused.size(), 4u) << joined(lines);
+  ASSERT_EQ(refused.size(), 5u) << joined(lines);
   EXPECT_NE(refused[0].find("knightmate only"), std::string::npos) << refused[0];
   EXPECT_NE(refused[1].find("fast"), std::string::npos) << refused[1];
-  EXPECT_NE(refused[2].find("Hash must be a whole number from 1 to 65536, not 0"), std::string::npos) << refused[2];
-  EXPECT_NE(refused[3].find("needs name"), std::string::npos) << refused[3];
+  EXPECT_EQ(refused[2], "info string Hash 0 is out of range (1 to 65536): set to 1");
+  EXPECT_EQ(refused[3].rfind("info string the classic style does not use Hash", 0), 0u) << refused[3];
+  EXPECT_NE(refused[4].find("needs name"), std::string::npos) << refused[4];
   EXPECT_EQ(lines.back(), "readyok");
+}
+
+// UCI plays the strong style unless the command line names the classic one;
+// the Style option still chooses either.
+TEST(UciOptions, TheStrongStyleIsTheDefaultUnlessTheCommandLineNamesTheClassic) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string style;
+  };
+  for (const Case& c : {Case{{}, "strong"}, Case{{"--style=strong"}, "strong"}, Case{{"--style=classic"}, "classic"}}) {
+    const Transcript t = run_engine("uci\nposition fen " + MateInOne + "\ngo depth 3\nquit\n", c.args);
+    ASSERT_TRUE(t.clean_exit()) << t.describe();
+    EXPECT_NE(t.output.find("option name Style type combo default " + c.style + " "), std::string::npos) << t.output;
+    // The strong style counts the moves to mate; the classic one shows its flat mate score with the line.
+    EXPECT_NE(t.output.find(c.style == "strong" ? " seldepth " : " multipv 1 score mate 1 nodes "), std::string::npos)
+        << t.output;
+    EXPECT_NE(t.output.find("bestmove h1h8"), std::string::npos) << t.output;
+  }
+}
+
+// The classic style says of every option it does without that it does
+// without it, when it is set and when the style turns classic after it; the
+// strong style uses them all and says nothing.
+TEST(UciOptions, TheClassicStyleSaysWhichOptionsItDoesNotUse) {
+  const std::string options =
+      "setoption name Threads value 2\nsetoption name MultiPV value 2\nsetoption name UCI_LimitStrength value true\n"
+      "setoption name UCI_Elo value 1500\nsetoption name Move Overhead value 50\nsetoption name Style value classic\n";
+  const Lines strong_first = starting_with(after_uciok(run_engine("uci\n" + options + "quit\n")), "info string");
+  EXPECT_EQ(strong_first, (Lines{"info string the classic style does not use Threads, MultiPV, UCI_LimitStrength: "
+                                 "the values wait for Style strong"}));
+  const Lines classic = starting_with(session(options + "setoption name Style value classic\n"), "info string");
+  const Lines expected = {
+      "info string the classic style does not use Threads (it searches on one thread): the value waits for Style strong",
+      "info string the classic style does not use MultiPV (it shows one line): the value waits for Style strong",
+      "info string the classic style does not use UCI_LimitStrength (it always plays at its own strength): the value "
+      "waits for Style strong",
+      "info string the classic style does not use UCI_Elo (it always plays at its own strength): the value waits for "
+      "Style strong",
+      "info string the classic style does not use Threads, MultiPV, UCI_LimitStrength: the values wait for Style strong",
+      "info string the classic style does not use Threads, MultiPV, UCI_LimitStrength: the values wait for Style strong"};
+  EXPECT_EQ(classic, expected) << joined(classic);
+  EXPECT_TRUE(starting_with(after_uciok(run_engine("uci\n" + options.substr(0, options.rfind("setoption")) + "quit\n")),
+                            "info string")
+                  .empty());
+}
+
+// UCI_ShowWDL adds the chances of a win, a draw and a loss (per mille, adding
+// up to 1000) to every line with a score: certain for a mate, even at the start.
+TEST(UciOptions, ShowWdlGivesTheChancesOfEveryLine) {
+  const Transcript t = run_engine("uci\nsetoption name UCI_ShowWDL value true\nposition startpos\ngo depth 4\n"
+                                  "position fen " + MateInOne + "\ngo depth 3\nquit\n");
+  ASSERT_TRUE(t.clean_exit()) << t.describe();
+  const std::regex Wdl(R"( score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? wdl (\d+) (\d+) (\d+) nodes )");
+  int lines = 0;
+  for (const std::string& line : starting_with(t.lines(), "info depth")) {
+    if (line.find(" score ") == std::string::npos) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, Wdl)) << line;
+    const int win = std::stoi(m[2].str()), draw = std::stoi(m[3].str()), loss = std::stoi(m[4].str());
+    EXPECT_EQ(win + draw + loss, 1000) << line;
+    if (m[1].str() == "mate 1") {
+      EXPECT_EQ(win, 1000) << line;
+    }
+    if (line.find("pv d2d4") != std::string::npos || line.find("pv e2e4") != std::string::npos) {
+      EXPECT_GT(draw, win) << "a quiet start is most likely a draw: " << line;
+    }
+    ++lines;
+  }
+  EXPECT_GE(lines, 5) << t.output;
+}
+
+// With UCI_AnalyseMode the strength limit is set aside: the analysis goes to
+// its depth at full strength.
+TEST(UciOptions, AnalyseModeSearchesAtFullStrength) {
+  const auto deepest = [](const std::string& analyse) {
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send("uci\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1190\n"
+                "setoption name UCI_AnalyseMode value " + analyse + "\nposition startpos moves e2e4\ngo depth 9\n");
+    EXPECT_TRUE(engine.wait_for("bestmove", 20)) << engine.output();
+    engine.send("quit\n");
+    int depth = 0;
+    for (const std::string& line : starting_with(testing::complete_lines(engine.output()), "info depth"))
+      depth = std::max(depth, std::stoi(line.substr(11)));
+    return depth;
+  };
+  EXPECT_LT(deepest("false"), 9);
+  EXPECT_EQ(deepest("true"), 9);
+}
+
+// Move Overhead is kept back from a fixed time per move as from the clock.
+TEST(UciOptions, MoveOverheadShortensTheSearch) {
+  const auto took = [](const std::string& overhead) {
+    EngineProcess engine(TARVOK_BINARY, {});
+    engine.send("uci\nsetoption name Move Overhead value " + overhead + "\nisready\n");
+    EXPECT_TRUE(engine.wait_for("readyok", 5));
+    const auto start = std::chrono::steady_clock::now();
+    engine.send("position startpos\ngo movetime 1500\n");
+    EXPECT_TRUE(engine.wait_for("bestmove", 5)) << engine.output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    engine.send("quit\n");
+    return seconds;
+  };
+  EXPECT_GT(took("0"), 1.2);
+  EXPECT_LT(took("1000"), 0.9);
 }
 
 struct PositionCase {
@@ -495,7 +616,7 @@ TEST(UciGo, ClassicInfoLinesShowSpeedAndTableFill) {
   const std::regex Full(
       R"(^info depth (\d+) multipv 1 score (?:cp|mate) -?\d+ nodes (\d+) nps (\d+) hashfull (\d+) time (\d+) pv( [a-h][1-8][a-h][1-8][mbrq]?)+$)");
   EngineProcess engine(TARVOK_BINARY, {});
-  engine.send("uci\n");
+  engine.send("uci\n" + Classic);
   for (const char* search : {"position startpos\ngo depth 6\n", "position startpos moves e2e4\ngo depth 6\n",
                              "ucinewgame\nposition startpos moves d2d4\ngo depth 1\n"}) {
     const std::size_t from = engine.output().size();

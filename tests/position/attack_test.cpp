@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // nothing covers these
                       DirectionCase{3 * 16 + 1, 0, 0}, DirectionCase{8, 0, 0}, DirectionCase{-9, 0, 0},
                       DirectionCase{20, 0, 0}, DirectionCase{35, 0, 0}, DirectionCase{-100, 0, 0},
-                      DirectionCase{127, 0, 0}, DirectionCase{-127, 0, 0}));
+                      DirectionCase{127, 0, 0}, DirectionCase{-127, 0, 0}),
+    [](const auto& info) {
+      const int difference = info.param.difference;
+      return testing::case_name(info.index, (difference < 0 ? "minus " : "") + std::to_string(std::abs(difference)));
+    });
 
 // Every entry against the geometry of the board: which pieces cover a file and
 // rank displacement in one move on an empty board, and the unit step toward it.
@@ -169,7 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the Kings themselves attack with their leaps
         AttackCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", White, "d6", 1},
         AttackCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", White, "d7", 0},
-        AttackCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", Black, "g2", 1}));
+        AttackCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", Black, "g2", 1}),
+    [](const auto& info) {
+      return testing::case_name(info.index, std::string(info.param.square) + (info.param.defender == White ? " white" : " black") + " " + info.param.fen);
+    });
 
 // The Mann steps to the eight neighbours, the King leaps like a knight; squares
 // around e4 are checked against those patterns (Black's King on a8 reaches none of them).
@@ -194,7 +201,8 @@ TEST_P(AttackPattern, AroundE4) {
 INSTANTIATE_TEST_SUITE_P(
     Steppers, AttackPattern,
     ::testing::Values(PatternCase{"k7/8/8/8/4m3/8/8/7K w - - 0 1", {"d3", "e3", "f3", "d4", "f4", "d5", "e5", "f5"}},
-                      PatternCase{"8/8/8/8/4k3/8/8/7K w - - 0 1", {"c3", "c5", "d2", "d6", "f2", "f6", "g3", "g5"}}));
+                      PatternCase{"8/8/8/8/4k3/8/8/7K w - - 0 1", {"c3", "c5", "d2", "d6", "f2", "f6", "g3", "g5"}}),
+    [](const auto& info) { return testing::case_name(info.index, info.param.fen); });
 
 TEST(SquareAttacked, PromotedPawnAttacksAsItsNewType) {
   setup("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
@@ -293,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, AttackScan,
                          ::testing::Values("rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1",
                                            "r1b1k2r/pp1m1ppp/2p1pm2/q2p4/1b1P4/2MBPM2/PPQ2PPP/R1B1K2R w KQkq - 0 1",
                                            "4k3/1P4p1/2m5/3Pp3/1Q2pP2/6b1/1p2R1P1/R3K3 w Q e6 0 1",
-                                           "8/2k5/8/3M4/3m4/8/5K2/8 b - - 0 1"));
+                                           "8/2k5/8/3M4/3m4/8/5K2/8 b - - 0 1"),
+    [](const auto& info) { return testing::case_name(info.index, info.param); });
 
 }  // namespace
 }  // namespace tarvok

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "eval/evaluate.h"
@@ -106,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EnPassantCase{"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", 0},    // the mover's own pawn
                       EnPassantCase{"4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", 0},  // d7 is occupied
                       EnPassantCase{"4k3/8/3m4/3pP3/8/8/8/4K3 w - d6 0 1", 0},  // d6 is occupied
-                      EnPassantCase{"4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1", 0}));  // wrong rank
+                      EnPassantCase{"4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1", 0}),
+    [](const auto& info) {
+      const std::string_view fen = info.param.fen;
+      return testing::case_name(info.index, fen.substr(fen.find(' ')));  // the fields after the board
+    });  // wrong rank
 
 struct CounterCase {
   const char* counters;  // side to move and both counters
@@ -136,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"w - - 0 500", 200, 200},  // a long game is cut to 200 plies
                       CounterCase{"w - - 0 0", 0, 1},     // move number 0 is taken as 1
                       CounterCase{"w -", 0, 1},           // missing fields take their defaults
-                      CounterCase{"w", 0, 1}));
+                      CounterCase{"w", 0, 1}),
+    [](const auto& info) { return testing::case_name(info.index, info.param.counters); });
 
 // The plies before a loaded position never happened, so none of them repeats it;
 // repetitions from the loaded position on are counted as usual.
@@ -295,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFen{"4k3/8/8/8/8/8/8/4K3 w - - 0 -3", "move number"},
         BadFen{"4k3/8/8/8/8/8/8/4K3 w - - 0 99999999999", "move number"},
         BadFen{"4k3/8/8/8/8/8/8/4K3 w - - 99999999999 1", "halfmove"},
-        BadFen{"4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", "unexpected"}));
+        BadFen{"4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", "unexpected"}),
+    [](const auto& info) { return testing::case_name(info.index, std::string(info.param.reason) + " " + info.param.fen); });
 
 class FenRoundTrip : public ::testing::TestWithParam<const char*> {};
 
@@ -311,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Fens, FenRoundTrip,
                          ::testing::Values(StartFen, "r3k2r/1P4p1/8/3Pp3/4pP2/8/1p4P1/R3K2R w KQkq e6 0 1",
                                            "r1b1k2r/pp1m1ppp/2p1pm2/q2p4/1b1P4/2MBPM2/PPQ2PPP/R1B1K2R w Kq - 4 9",
                                            "4k3/8/8/8/Pp6/8/8/4K3 b - a3 0 1", "4k3/8/8/8/8/8/8/4K3 b - - 12 40",
-                                           "8/2k5/8/3M4/3m4/8/5K2/8 w - - 99 60", "QQQQQQQQ/8/8/8/8/8/8/k3K3 b - - 0 1"));
+                                           "8/2k5/8/3M4/3m4/8/5K2/8 w - - 99 60", "QQQQQQQQ/8/8/8/8/8/8/k3K3 b - - 0 1"),
+    [](const auto& info) { return testing::case_name(info.index, info.param); });
 
 // The consistency check finds each of these faults in an otherwise sound start position.
 TEST(PositionConsistency, FindsCorruptedRecords) {

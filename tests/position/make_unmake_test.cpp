@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"r3k2r/8/8/8/3p1p2/8/2P1P3/R3K2R w KQkq - 0 1", 3},
         // open middle game with every piece kind
         TreeCase{"r1b1k2r/pp1m1ppp/2p1pm2/q2p4/1b1P4/2MBPM2/PPQ2PPP/R1B1K2R w KQkq - 0 1", 2},
-        TreeCase{"4k3/1P4P1/8/8/8/8/1p4p1/R3K2R b KQ - 0 1", 3}));
+        TreeCase{"4k3/1P4P1/8/8/8/8/1p4p1/R3K2R b KQ - 0 1", 3}),
+    [](const auto& info) { return testing::case_name(info.index, "depth " + std::to_string(info.param.depth) + " " + info.param.fen); });
 
 // ---------------------------------------------------------------------------
 // The effects of single moves.
@@ -263,7 +264,8 @@ TEST_P(MakeMoveCastling, MovesTheRookAndScoresOnlyTheKingInTheKeys) {
 INSTANTIATE_TEST_SUITE_P(BothWaysBothColours, MakeMoveCastling,
                          ::testing::Values(CastlingCase{White, "e1g1", 4, 6, 7, 5}, CastlingCase{White, "e1c1", 4, 2, 0, 3},
                                            CastlingCase{Black, "e8g8", 116, 118, 119, 117},
-                                           CastlingCase{Black, "e8c8", 116, 114, 112, 115}));
+                                           CastlingCase{Black, "e8c8", 116, 114, 112, 115}),
+    [](const auto& info) { return testing::case_name(info.index, info.param.move); });
 
 struct RightsCase {
   const char* fen;
@@ -315,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
         RightsCase{"4k3/8/8/8/8/8/6M1/4K2b w - - 0 1", "g2h1", {0, 1, 1, 1}},  // a Mann takes on h1
         RightsCase{"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", {1, 1, 1, 0}}, // a pawn takes on a8 and promotes
         RightsCase{"r3k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", {1, 0, 1, 0}},   // Rook from a1 takes on a8
-        RightsCase{"4k3/8/8/8/8/4K3/8/r6R b - - 0 1", "a1h1", {0, 1, 1, 1}}));  // Rook from a1 takes on h1
+        RightsCase{"4k3/8/8/8/8/4K3/8/r6R b - - 0 1", "a1h1", {0, 1, 1, 1}}),
+    [](const auto& info) { return testing::case_name(info.index, info.param.move); });  // Rook from a1 takes on h1
 
 struct ForkCase {
   const char* fen;
@@ -352,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ForkCase{"4k3/8/2m1r3/3p4/4P3/8/8/7K w - - 0 1", "e4d5", 50},  // after a capture
                       ForkCase{"4k3/8/8/4p3/8/3Q1R2/8/4K3 b - - 0 1", "e5e4", 50},  // Black forks downward
                       ForkCase{"4k3/8/8/4p3/8/3Q1P2/8/4K3 b - - 0 1", "e5e4", 10},
-                      ForkCase{"4k3/8/8/8/p7/8/1Q6/4K3 b - - 0 1", "a4a3", 10}));   // Black on the a-file
+                      ForkCase{"4k3/8/8/8/p7/8/1Q6/4K3 b - - 0 1", "a4a3", 10}),
+    [](const auto& info) { return testing::case_name(info.index, std::string(info.param.move) + " " + info.param.fen); });   // Black on the a-file
 
 struct PromotionCase {
   const char* fen;
@@ -410,7 +414,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PromotionCase{"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", Queen, false},
                       PromotionCase{"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8m", Mann, true},
                       PromotionCase{"4k3/8/8/8/8/8/6p1/4K2R b - - 0 1", "g2h1q", Queen, true},
-                      PromotionCase{"4k3/8/8/8/8/8/6p1/4KB2 b - - 0 1", "g2f1r", Rook, false}));
+                      PromotionCase{"4k3/8/8/8/8/8/6p1/4KB2 b - - 0 1", "g2f1r", Rook, false}),
+    [](const auto& info) {
+      return testing::case_name(info.index, std::string(info.param.move) + (info.param.endgame_values ? " endgame" : " middle game"));
+    });
 
 struct EnPassantCase {
   const char* fen;
@@ -473,7 +480,10 @@ INSTANTIATE_TEST_SUITE_P(BothColours, MakeMoveEnPassant,
                                            EnPassantCase{"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 67, true},
                                            EnPassantCase{"4k3/8/8/Pp6/8/8/8/4K3 w - b6 0 1", "a5b6", 65, true},
                                            EnPassantCase{"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", 51, false},
-                                           EnPassantCase{"4k3/8/8/8/6pP/8/8/4K3 b - h3 0 1", "g4h3", 55, true}));
+                                           EnPassantCase{"4k3/8/8/8/6pP/8/8/4K3 b - h3 0 1", "g4h3", 55, true}),
+    [](const auto& info) {
+      return testing::case_name(info.index, std::string(info.param.move) + (info.param.endgame_values ? " endgame" : " middle game"));
+    });
 
 // A key that goes below zero (or past the modulus) during the update ends up in range.
 TEST(MakeMove, KeysWrapIntoRange) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "position/random.h"
 
@@ -24,7 +25,8 @@ TEST_P(EngineRandom, MatchesTheLibrarySequence) {
 // 0 is taken as 1 by the library; seeds above INT_MAX are used as their 32-bit pattern.
 INSTANTIATE_TEST_SUITE_P(Seeds, EngineRandom,
                          ::testing::Values(1u, 0u, 2u, 42u, 12345u, 127773u, 1700000000u, 2147483647u, 2147483648u,
-                                           4000000000u, 4294967295u));
+                                           4000000000u, 4294967295u),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 TEST(EngineSrand, ReseedingRestartsTheSequence) {
   engine_srand(99);

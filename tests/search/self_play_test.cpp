@@ -120,7 +120,8 @@ TEST_P(SelfPlayGame, EngineGameThroughTheGameLoop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SelfPlayGame, ::testing::Values(20240611u, 99u, 31337u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SelfPlayGame, ::testing::Values(20240611u, 99u, 31337u),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 TEST(SelfPlay, FixedSeedRepeatsTheGame) {
   const GameRecord first = self_play(777, 2, 40);

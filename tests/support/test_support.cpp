@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "control/settings.h"
 #include "driver/game_loop.h"
 #include "eval/piece_square.h"
@@ -82,6 +84,22 @@ bool has_mate_in_one(int color) {
     if (mate) return true;
   }
   return false;
+}
+
+std::string case_name(std::size_t index, std::string_view text) {
+  std::string name = std::to_string(index);
+  bool gap = true;
+  for (const char c : text) {
+    if (name.size() >= 40) break;
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      if (gap) name += '_';
+      name += c;
+      gap = false;
+    } else {
+      gap = true;
+    }
+  }
+  return name;
 }
 
 }  // namespace tarvok::testing

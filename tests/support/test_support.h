@@ -1,7 +1,9 @@
 // Shared set-up for the tests: a fresh engine state with a fixed seed.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "control/move.h"
 
@@ -40,5 +42,10 @@ bool checkmated(int color);
 
 // `color` has a move after which the opponent is checkmated.
 bool has_mate_in_one(int color);
+
+// A name for a parameterised test's case, so that a failure says which case
+// failed: its index, then the letters and digits of `text` with every other run
+// of characters as one underscore, cut at 40 characters.
+std::string case_name(std::size_t index, std::string_view text);
 
 }  // namespace tarvok::testing

@@ -53,8 +53,9 @@ void report_full_thinking(const ThinkingLine& t) {
   if (t.bound == ScoreBound::Lower) std::printf(" lowerbound");
   if (t.bound == ScoreBound::Upper) std::printf(" upperbound");
   if (t.has_wdl) std::printf(" wdl %d %d %d", t.win, t.draw, t.loss);
-  std::printf(" nodes %lld nps %lld hashfull %d time %lld", t.nodes, per_second(t.nodes, t.elapsed_ms), t.hashfull,
-              static_cast<long long>(t.elapsed_ms));
+  std::printf(" nodes %lld nps %lld hashfull %d", t.nodes, per_second(t.nodes, t.elapsed_ms), t.hashfull);
+  if (t.tbhits >= 0) std::printf(" tbhits %lld", t.tbhits);
+  std::printf(" time %lld", static_cast<long long>(t.elapsed_ms));
   print_uci_line(line);
 }
 

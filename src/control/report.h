@@ -44,6 +44,7 @@ struct ThinkingLine {
   Millis elapsed_ms = 0;
   long long nodes = 0;
   int hashfull = 0;  // permille of the table in use
+  long long tbhits = -1;  // positions the endgame tables answered; shown under UCI when not negative
   std::span<const Move> line;
   // The chances of a win, a draw and a loss per mille, shown under UCI after the score when `has_wdl`.
   bool has_wdl = false;
@@ -53,7 +54,7 @@ struct ThinkingLine {
 };
 
 // Under UCI "info depth D seldepth S multipv K score cp S|mate N
-// [lowerbound|upperbound] [wdl W D L] nodes N nps N hashfull H time MS pv ...", its line
+// [lowerbound|upperbound] [wdl W D L] nodes N nps N hashfull H [tbhits T] time MS pv ...", its line
 // the legal moves as for report_thinking; otherwise the thinking line of report_thinking
 // (a bound is not shown there).
 void report_full_thinking(const ThinkingLine& thinking);

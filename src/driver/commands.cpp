@@ -256,6 +256,7 @@ void read_command(int side, bool until_drained) {
       print_xboard_options();
       std::printf("feature setboard=1 analyze=1 exclude=1\n");
       std::printf("feature memory=1 smp=1\n");
+      std::printf("feature egt=\"tarvok\"\n");
       std::printf("feature colors=1 myname=\"Tarvok KM 2.6g\"");
       std::printf(" time=1 pause=0 ping=1 sigint=0 sigterm=0");
       std::printf(" name=1 reuse=0 variants=\"knightmate\" done=1\n");
@@ -272,6 +273,17 @@ void read_command(int side, bool until_drained) {
       if (error.rfind("no option", 0) == 0) console_error("unknown option", value.c_str());
       else if (!error.empty()) std::printf("Error (bad value): %s\n", error.c_str());
       else if (!note.empty()) std::printf("[Tarvok] %s\n", note.c_str());
+    } else if (command == "egtpath") {
+      // egtpath TYPE PATH: the tables of the type the egt feature named.
+      std::string value = rest_of_line(line, "egtpath");
+      value.erase(0, value.find_first_not_of(" \t"));
+      const std::size_t blank = value.find_first_of(" \t");
+      const std::string type = value.substr(0, blank);
+      std::string path = blank == std::string::npos ? "" : value.substr(blank);
+      path.erase(0, path.find_first_not_of(" \t"));
+      path.erase(path.find_last_not_of(" \t\r") + 1);
+      if (type != "tarvok") std::printf("Error (unknown table type): %s\n", type.c_str());
+      else set_tablebase_path(path);
     } else if (command == "memory" || command == "cores") {
       // xboard's table size in MB and number of search threads.
       int number = 0;

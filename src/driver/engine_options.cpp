@@ -192,6 +192,17 @@ std::vector<EngineOption> make_options() {
                        strong_engine().options.analyse_mode = value == "true";
                        return std::string();
                      }});
+  // The endgame tables' directory; xboard names it with egtpath.
+  options.push_back({.name = "TablebasePath", .type = OptionType::String, .uci_only = true,
+                     .classic_ignores = "it reads no endgame tables",
+                     .current = [] {
+                       const std::string& path = strong_engine().tablebases.path();
+                       return path.empty() ? std::string("<empty>") : path;
+                     },
+                     .apply = [](const std::string& value) {
+                       set_tablebase_path(value);
+                       return std::string();
+                     }});
 #ifdef TARVOK_TUNE
   add_tunables(options);
 #endif
@@ -234,6 +245,8 @@ std::string checked_value(const EngineOption& option, std::string_view value, st
   switch (option.type) {
     case OptionType::Button:
       return std::string();
+    case OptionType::String:
+      return std::string(value);
     case OptionType::Check:
       if (same_ignoring_case(value, "true") || value == "1") return "true";
       if (same_ignoring_case(value, "false") || value == "0") return "false";
@@ -308,6 +321,9 @@ void print_uci_options() {
       case OptionType::Button:
         line += "button";
         break;
+      case OptionType::String:
+        line += "string default " + option.current();
+        break;
     }
     std::printf("%s\n", line.c_str());
   }
@@ -336,6 +352,9 @@ void print_xboard_options() {
       }
       case OptionType::Button:
         line += "button";
+        break;
+      case OptionType::String:
+        line += "string " + option.current();
         break;
     }
     std::printf("%s\"\n", line.c_str());

@@ -117,6 +117,7 @@ int strong_root_search(int side) {
   request.interactive = true;
 
   const strong::SearchResult result = strong_engine().search(request);
+  report_tablebase_messages();
   last_strong_search = StrongSummary{result.depth, result.score, result.nodes, false, {}};
   if (stop_request == SearchStop::Abandon || !result.has_move) return 1;
   if (!classic_move(side, result.best, chosen_move)) return 1;
@@ -130,5 +131,24 @@ int strong_root_search(int side) {
 }
 
 void strong_new_game() { strong_engine().new_game(); }
+
+namespace {
+
+// Under UCI an info string, to xboard a message for the user, at the console a line.
+void tell_user(const std::string& text) {
+  if (uci_mode) std::printf("info string %s\n", text.c_str());
+  else if (xboard_mode) std::printf("telluser %s\n", text.c_str());
+  else std::printf("%s\n", text.c_str());
+}
+
+}  // namespace
+
+void set_tablebase_path(const std::string& directory) {
+  for (const std::string& line : strong_engine().tablebases.set_path(directory)) tell_user(line);
+}
+
+void report_tablebase_messages() {
+  for (const std::string& line : strong_engine().tablebases.take_messages()) tell_user(line);
+}
 
 }  // namespace tarvok

@@ -39,6 +39,12 @@ extern StrongSummary last_strong_search;
 // over, the side has no legal move, or input asked for no move).
 int strong_root_search(int side);
 
+// Points the strong style at the endgame tables in `directory` ("" or
+// "<empty>": none) and tells the user what it found there.
+void set_tablebase_path(const std::string& directory);
+// Tells the user of table files the searches had to leave aside.
+void report_tablebase_messages();
+
 // Forgets everything the strong search learnt in the previous game.
 void strong_new_game();
 

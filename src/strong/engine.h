@@ -11,6 +11,7 @@
 #include "strong/search_request.h"
 #include "strong/strength.h"
 #include "strong/table.h"
+#include "strong/tablebase/tablebases.h"
 #include "strong/thread_pool.h"
 
 namespace tarvok::strong {
@@ -35,6 +36,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   EngineOptions options;
+  // The endgame tables, when the user names their directory.
+  tablebase::Tablebases tablebases;
 
   TranspositionTable& table() { return table_; }
   // Search threads in all, the main one included (1 to MaxSearchThreads). Never during a search.
@@ -54,10 +57,15 @@ class Engine {
   void stop_helpers();
   // A random credit from 0 to `margin` centipawns, for a limited strength's choice.
   int random_credit(int margin);
+  // The positions the tables answered in the running or last search, all threads together.
+  void count_tablebase_hit() { tablebase_hits_.fetch_add(1, std::memory_order_relaxed); }
+  long long tablebase_hits() const { return tablebase_hits_.load(std::memory_order_relaxed); }
+  void reset_tablebase_hits() { tablebase_hits_.store(0, std::memory_order_relaxed); }
 
  private:
   TranspositionTable table_;
   std::atomic<bool> stop_{false};
+  std::atomic<long long> tablebase_hits_{0};
   std::unique_ptr<Worker> main_;
   ThreadPool pool_;
   std::mt19937 random_;

@@ -194,7 +194,7 @@ void Worker::show_line(const RootMove& rm, int depth, int multipv, ScoreBound bo
   if (multipv == 1) shown_best_ = rm;
   if (interactive_ && show_stats)
     report_root_line(pos_, rm, depth, multipv, bound, now_ms() - limits_.start_ms, nodes, table_.fill_permille(),
-                     engine_.options.show_wdl);
+                     engine_.options.show_wdl, reported_tablebase_hits());
 }
 
 void Worker::helper_search(const SearchRequest& request, int depth_limit) {
@@ -221,9 +221,11 @@ SearchResult Worker::main_search(const SearchRequest& request) {
   start(request);
   shown_best_ = RootMove{};
   table_.new_search();
+  engine_.reset_tablebase_hits();
   SearchResult result;
   generate_root(request.allowed);
   if (root_.empty()) return result;
+  if (table_pieces_ > 0 && answer_from_tables(request, result)) return result;
   const int root_count = static_cast<int>(root_.size());
   if (interactive_) search_progress = SearchProgress{limits_.start_ms, 1, root_count, 0, tarvok::Move{}};
 

@@ -72,6 +72,8 @@ int Worker::quiescence(int alpha, int beta, int ply, int recapture_square) {
   if (stopped_) return 0;
   const bool in_check = pos_.in_check();
   if (ply >= MaxPly) return in_check ? 0 : evaluate();
+  int table_score;
+  if (probe_tables(ply, table_score)) return table_score;
 
   // The table cuts quiescence nodes too: captures sequences transpose often.
   const bool pv_node = beta - alpha > 1;
@@ -142,6 +144,8 @@ int Worker::alpha_beta(int depth, int alpha, int beta, int ply, bool null_allowe
   if (mated_in(ply) > alpha) alpha = mated_in(ply);
   if (mate_in(ply + 1) < beta) beta = mate_in(ply + 1);
   if (alpha >= beta) return alpha;
+  int table_score_exact;
+  if (probe_tables(ply, table_score_exact)) return table_score_exact;
 
   const bool pv_node = beta - alpha > 1;
   // A search that leaves out the table move (for a singular extension) neither

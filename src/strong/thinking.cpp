@@ -58,7 +58,7 @@ void print_thinking_line(const Position& root, int depth, int score, Millis elap
 }
 
 void report_root_line(const Position& root, const RootMove& rm, int depth, int multipv, ScoreBound bound,
-                      Millis elapsed_ms, long long nodes, int hashfull, bool show_wdl) {
+                      Millis elapsed_ms, long long nodes, int hashfull, bool show_wdl, long long tbhits) {
   const ReportedLine shown = reported_line(root, rm.line);
   ThinkingLine t;
   t.depth = depth;
@@ -69,6 +69,7 @@ void report_root_line(const Position& root, const RootMove& rm, int depth, int m
   t.elapsed_ms = elapsed_ms;
   t.nodes = nodes;
   t.hashfull = hashfull;
+  t.tbhits = tbhits;
   t.line = std::span<const tarvok::Move>(shown.records);
   if (show_wdl) {
     const WinDrawLoss chances = win_draw_loss(rm.score);

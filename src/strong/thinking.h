@@ -28,6 +28,6 @@ void print_thinking_line(const Position& root, int depth, int score, Millis elap
 // A root move's line as report_full_thinking shows it, with the chances of a
 // win, a draw and a loss when `show_wdl`.
 void report_root_line(const Position& root, const RootMove& rm, int depth, int multipv, ScoreBound bound,
-                      Millis elapsed_ms, long long nodes, int hashfull, bool show_wdl);
+                      Millis elapsed_ms, long long nodes, int hashfull, bool show_wdl, long long tbhits = -1);
 
 }  // namespace tarvok::strong

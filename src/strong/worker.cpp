@@ -50,6 +50,7 @@ void Worker::start(const SearchRequest& request) {
   stopped_ = false;
   root_depth_ = 0;
   seldepth_ = 0;
+  table_pieces_ = engine_.tablebases.max_pieces();
   crowded_ = has_more_promoted_than_missing_pawns(pos_, White) || has_more_promoted_than_missing_pawns(pos_, Black);
   pondering_ = main_ && limits_.ponder;
   plan_ = limits_.plan;
@@ -60,6 +61,20 @@ void Worker::start(const SearchRequest& request) {
   else stop_at_ = plan_.limited ? plan_start_ + plan_.maximum : 0;
   next_report_ms_ = limits_.start_ms + ProgressInterval;
 }
+
+bool Worker::probe_tables(int ply, int& score) {
+  if (popcount(pos_.pieces()) > table_pieces_) return false;
+  tablebase::TableValue v;
+  if (!engine_.tablebases.probe(pos_, v)) return false;
+  // A mate further than the move counter allows may never come: the search decides.
+  if (v.wdl != tablebase::Wdl::Draw && pos_.rule50() + v.plies > 100) return false;
+  engine_.count_tablebase_hit();
+  score = v.wdl == tablebase::Wdl::Win ? mate_in(ply + v.plies) : v.wdl == tablebase::Wdl::Loss ? mated_in(ply + v.plies) : 0;
+  return true;
+}
+
+// Shown only when there are tables, so that the lines stay as they were without them.
+long long Worker::reported_tablebase_hits() const { return table_pieces_ > 0 ? engine_.tablebase_hits() : -1; }
 
 int Worker::evaluate() { return use_network_ ? accumulator_.evaluate(pos_, weights_) : hand_evaluate(pos_); }
 

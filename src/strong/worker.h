@@ -73,6 +73,13 @@ class Worker {
   void poll();
   long long total_nodes() const;
 
+  // The tables' exact score of the node, when they hold it and the fifty-move
+  // rule cannot change it: true and `score` set.
+  bool probe_tables(int ply, int& score);
+  // The root answered by the tables at once; false when they leave it to the search.
+  bool answer_from_tables(const SearchRequest& request, SearchResult& result);
+  long long reported_tablebase_hits() const;
+
   int alpha_beta(int depth, int alpha, int beta, int ply, bool null_allowed);
   int quiescence(int alpha, int beta, int ply, int recapture_square = NoSquare);
   bool mated_here() const;
@@ -118,6 +125,7 @@ class Worker {
   Millis stop_at_ = 0;
   int root_depth_ = 0;
   int seldepth_ = 0;
+  int table_pieces_ = 0;  // the most pieces of the endgame tables (0: none)
   bool crowded_ = false;  // more promoted pieces than pawns have gone: quiescence keeps to recaptures
   bool pondering_ = false;
   Millis next_report_ms_ = 0;

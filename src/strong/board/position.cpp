@@ -139,7 +139,7 @@ std::string Position::set_fen(const std::string& fen) {
       if (file > 8) return "a rank holds more than eight squares";
     } else {
       const int type = piece_from_letter(c);
-      if (type == Empty) return std::string("unknown piece letter ") + c;
+      if (type == Empty) return "unknown piece letter " + std::string(1, c);
       if (file >= 8) return "a rank holds more than eight squares";
       board[static_cast<std::size_t>(make_square64(file, rank))] = piece_code((c >= 'a' && c <= 'z') ? Black : White, type);
       ++file;
@@ -215,6 +215,22 @@ std::string Position::set_fen(const std::string& fen) {
   *this = std::move(p);
   if (states_.capacity() < StateReserve) states_.reserve(StateReserve);
   return "";
+}
+
+bool Position::set_pieces(const std::pair<int, int>* pieces, int count, int side_to_move) {
+  board_.fill(0);
+  by_color_.fill(0);
+  by_type_.fill(0);
+  for (int i = 0; i < count; ++i) put_piece(pieces[i].first, pieces[i].second);
+  side_ = side_to_move;
+  start_ply_ = 0;
+  states_.resize(1);
+  PlyState& st = states_.back();
+  st = PlyState{};
+  if (square_attacked(king_[opponent(side_to_move)], side_to_move)) return false;
+  st.key = compute_key();
+  compute_checks(st);
+  return true;
 }
 
 std::string Position::fen() const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/types.h"
@@ -62,6 +63,10 @@ class Position {
   // en-passant square that no double step can have produced.
   std::string set_fen(const std::string& fen);
   std::string fen() const;
+  // Sets up pieces (piece code, square) with no castling rights, no en-passant
+  // square and no history, as the endgame tables see a position; false, and
+  // the position unusable, when the side not to move would be in check.
+  bool set_pieces(const std::pair<int, int>* pieces, int count, int side_to_move);
 
   int side_to_move() const { return side_; }
   Bitboard pieces() const { return by_color_[White] | by_color_[Black]; }

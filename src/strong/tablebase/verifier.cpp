@@ -1,0 +1,45 @@
+#include "strong/tablebase/verifier.h"
+
+namespace tarvok::strong::tablebase {
+
+namespace {
+
+std::string value_text(const TableValue& v) {
+  if (v.wdl == Wdl::Draw) return "draw";
+  return std::string(v.wdl == Wdl::Win ? "win in " : "loss in ") + std::to_string(v.plies) + " plies";
+}
+
+}  // namespace
+
+VerifyReport verify_table(const Material& material, const TableSet& tables, std::uint64_t first, std::uint64_t step) {
+  VerifyReport report;
+  const Layout layout(material);
+  const std::vector<std::uint8_t>* entries = tables.entries(material.signature());
+  if (!entries || entries->size() != layout.size()) {
+    report.wrong = 1;
+    report.first_wrong = material_name(material) + ": no table of the right size";
+    return report;
+  }
+  Position pos;
+  Squares squares;
+  const auto source = [&tables](const Position& p) { return tables.value(p); };
+  for (std::uint64_t index = first; index < layout.size(); index += step) {
+    const TableValue stored = entry_value((*entries)[index]);
+    TableValue derived;
+    if (layout.decode(index, squares) && set_up(material, squares, pos)) {
+      ++report.checked;
+      const Options options = successor_options(pos, source, INT_MAX);
+      const Known known = resolve(options, INT_MAX, pos.in_check());
+      derived = known.known ? known.value : TableValue{Wdl::Loss, -1};
+    }
+    if (derived == stored) continue;
+    if (report.wrong++ == 0) {
+      layout.decode(index, squares);
+      report.first_wrong = "entry " + std::to_string(index) + " (" + (set_up(material, squares, pos) ? pos.fen() : "cannot arise") +
+                           "): stored " + value_text(stored) + ", derived " + value_text(derived);
+    }
+  }
+  return report;
+}
+
+}  // namespace tarvok::strong::tablebase

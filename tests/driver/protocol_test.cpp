@@ -211,7 +211,7 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
                                      "feature option=\"Clear Hash -button\"",
                                      "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",
                                      "feature option=\"UCI_LimitStrength -check 0\"",
-                                     "feature option=\"UCI_Elo -spin 1500 1190 2900\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", FeatureLine, "", "pong 3",
+                                     "feature option=\"UCI_Elo -spin 1500 1190 2900\"", "feature setboard=1 analyze=1 exclude=1", "feature memory=1 smp=1", "feature egt=\"tarvok\"", FeatureLine, "", "pong 3",
                                      ""});
     EXPECT_EQ(t.lines(), expected) << "protover " << version;
   }

@@ -61,6 +61,7 @@ const Lines Handshake = {
     "option name Move Overhead type spin default 0 min 0 max 5000",
     "option name UCI_ShowWDL type check default false",
     "option name UCI_AnalyseMode type check default false",
+    "option name TablebasePath type string default <empty>",
     "uciok",
 };
 

@@ -93,7 +93,7 @@ bool parse_material(const std::string& name, Material& material) {
     s += Signature{1} << shift_of(i < v ? White : Black, static_cast<int>(letter - Letters));
   }
   material = material_of(s);
-  return material_name(material) == name;
+  return is_canonical(s) && material_name(material) == name;
 }
 
 int generation_stage(const Material& material) {

@@ -42,7 +42,8 @@ int piece_count(Signature signature);  // the Kings included
 
 // "KQvKR", "KMPvK"; the Mann is M.
 std::string material_name(const Material& material);
-// The material of a name, false when it is none (or has more than MaxPieces pieces).
+// The material of a table's name, false when it is none (the weaker side
+// first, more than MaxPieces pieces, a letter out of place).
 bool parse_material(const std::string& name, Material& material);
 
 // Every canonical material with three to `max_pieces` pieces, in an order in

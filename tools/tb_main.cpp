@@ -6,6 +6,7 @@
 //   tarvok-tb probe DIR FEN
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <string>
@@ -141,8 +142,8 @@ int stats(const Arguments& a) {
   std::vector<Material> materials;
   if (!load_tables(a.directory, a.pieces, tables, materials)) return 1;
   if (a.markdown)
-    std::printf("| ending | result | White to move: won / drawn / lost | Black to move: won / drawn / lost | longest mate | longest position |\n"
-                "|---|---|---|---|---|---|\n");
+    std::printf("| ending | result | White to move: won / drawn / lost | Black to move: won / drawn / lost | longest mate | longest position | file |\n"
+                "|---|---|---|---|---|---|---|\n");
   for (const Material& material : materials) {
     const TableStats s = table_stats(material, *tables.entries(material.signature()));
     const auto share = [&s](int side, int result) {
@@ -150,11 +151,15 @@ int stats(const Arguments& a) {
       const double all = static_cast<double>(r[0] + r[1] + r[2]);
       return all == 0 ? 0.0 : 100.0 * static_cast<double>(r[static_cast<std::size_t>(result)]) / all;
     };
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(a.directory + "/" + table_file_name(material), error);
     if (a.markdown)
-      std::printf("| %s | %s | %.1f / %.1f / %.1f %% | %.1f / %.1f / %.1f %% | %s | %s |\n", material_name(material).c_str(),
-                  s.verdict().c_str(), share(0, 0), share(0, 1), share(0, 2), share(1, 0), share(1, 1), share(1, 2),
+      std::printf("| %s | %s | %.1f / %.1f / %.1f %% | %.1f / %.1f / %.1f %% | %s | %s | %.0f KB |\n",
+                  material_name(material).c_str(), s.verdict().c_str(), share(0, 0), share(0, 1), share(0, 2),
+                  share(1, 0), share(1, 1), share(1, 2),
                   s.longest_plies < 0 ? "-" : std::to_string(s.longest_moves()).c_str(),
-                  s.longest_fen.empty() ? "-" : ("`" + s.longest_fen + "`").c_str());
+                  s.longest_fen.empty() ? "-" : ("`" + s.longest_fen + "`").c_str(),
+                  error ? 0.0 : static_cast<double>(bytes) / 1024.0);
     else
       std::printf("%-7s %-5s %9llu positions  White to move wins %5.1f%%  longest mate %3d moves  %s\n",
                   material_name(material).c_str(), s.verdict().c_str(), static_cast<unsigned long long>(s.legal),

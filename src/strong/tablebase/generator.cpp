@@ -88,9 +88,17 @@ class Retrograde {
       }
       apply();
     }
+    // The entries of positions that cannot arise are never read: they take
+    // the commonest value, which packs best.
+    std::array<std::uint64_t, 256> counts{};
     entries.assign(layout_.size(), 0);
-    for (std::uint64_t index = 0; index < layout_.size(); ++index)
+    for (std::uint64_t index = 0; index < layout_.size(); ++index) {
       if (work_[index] >= 2) entries[index] = mate_entry(work_[index] - 2);
+      if (work_[index] != Impossible) ++counts[entries[index]];
+    }
+    const auto commonest = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    for (std::uint64_t index = 0; index < layout_.size(); ++index)
+      if (work_[index] == Impossible) entries[index] = commonest;
     return "";
   }
 

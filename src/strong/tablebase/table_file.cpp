@@ -1,5 +1,7 @@
 #include "strong/tablebase/table_file.h"
 
+#include "strong/tablebase/huffman.h"
+
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -25,6 +27,7 @@ struct Header {
   Signature signature = 0;
   std::uint64_t entries = 0;
   std::uint64_t checksum = 0;
+  std::uint64_t packed = 0;  // the bytes of the packed entries after the header
 };
 
 // Reads and checks the header; "" or the reason.
@@ -42,13 +45,15 @@ std::string read_header(std::ifstream& in, const std::string& path, Signature si
   header.signature = static_cast<Signature>(get_le(raw.data() + 12, 4));
   header.entries = get_le(raw.data() + 16, 8);
   header.checksum = get_le(raw.data() + 24, 8);
+  header.packed = get_le(raw.data() + 32, 8);
   if (header.version != TableVersion)
     return path + ": format version " + std::to_string(header.version) + ", this engine reads version " +
            std::to_string(TableVersion);
   if (header.signature != signature) return path + ": holds another ending (" + material_name(material_of(header.signature)) + ")";
   if (header.entries != count) return path + ": holds " + std::to_string(header.entries) + " entries, not " + std::to_string(count);
-  if (size < TableHeaderSize + count) return path + ": truncated (" + std::to_string(size - TableHeaderSize) + " of " + std::to_string(count) + " entries)";
-  if (size > TableHeaderSize + count) return path + ": longer than its entries";
+  if (size < TableHeaderSize + header.packed)
+    return path + ": truncated (" + std::to_string(size - TableHeaderSize) + " of " + std::to_string(header.packed) + " bytes)";
+  if (size > TableHeaderSize + header.packed) return path + ": longer than its header says";
   return "";
 }
 
@@ -69,10 +74,12 @@ std::string write_table(const std::string& path, Signature signature, const std:
   put_le(raw.data() + 12, signature, 4);
   put_le(raw.data() + 16, entries.size(), 8);
   put_le(raw.data() + 24, entries_checksum(entries), 8);
+  const std::vector<std::uint8_t> packed = pack_entries(entries);
+  put_le(raw.data() + 32, packed.size(), 8);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return path + ": cannot be written";
   out.write(reinterpret_cast<const char*>(raw.data()), TableHeaderSize);
-  out.write(reinterpret_cast<const char*>(entries.data()), static_cast<std::streamsize>(entries.size()));
+  out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
   out.close();
   if (!out) return path + ": writing failed";
   return "";
@@ -91,9 +98,11 @@ std::string read_table(const std::string& path, Signature signature, std::uint64
   Header header;
   std::string error = read_header(in, path, signature, count, header);
   if (!error.empty()) return error;
-  std::vector<std::uint8_t> data(count);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(count))) return path + ": truncated";
-  if (entries_checksum(data) != header.checksum) return path + ": damaged (the checksum does not match)";
+  std::vector<std::uint8_t> packed(header.packed);
+  if (!in.read(reinterpret_cast<char*>(packed.data()), static_cast<std::streamsize>(packed.size()))) return path + ": truncated";
+  std::vector<std::uint8_t> data;
+  if (!unpack_entries(packed.data(), packed.size(), count, data) || entries_checksum(data) != header.checksum)
+    return path + ": damaged (the checksum does not match)";
   entries = std::move(data);
   return "";
 }

@@ -1,7 +1,8 @@
-// A table on disk: a header (the magic word, the format's version, the
-// material's signature, the number of entries and a checksum of them), then
-// one byte per position in index order. Reading checks all of it, so that a
-// truncated, foreign or damaged file is refused with a reason.
+// A table on disk: a 40-byte header (the magic word, the format's version,
+// the material's signature, the number of entries, a checksum of them and the
+// size of what follows), then the entries (one byte per position in index
+// order) packed by huffman.h. Reading checks all of it, so that a truncated,
+// foreign or damaged file is refused with a reason.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 
 namespace tarvok::strong::tablebase {
 
-inline constexpr std::uint32_t TableVersion = 1;
-inline constexpr std::size_t TableHeaderSize = 32;
+inline constexpr std::uint32_t TableVersion = 2;
+inline constexpr std::size_t TableHeaderSize = 40;
 
 // "KQvKR.tkm"
 std::string table_file_name(const Material& material);

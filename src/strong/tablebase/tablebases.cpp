@@ -19,9 +19,13 @@ std::vector<std::string> Tablebases::set_path(const std::string& directory) {
     return lines;
   }
   int found = 0;
+  std::vector<Material> absent;
   for (const Material& material : materials_up_to(MaxPieces)) {
     const std::string file = path_ + "/" + table_file_name(material);
-    if (!std::filesystem::exists(file, error)) continue;
+    if (!std::filesystem::exists(file, error)) {
+      absent.push_back(material);
+      continue;
+    }
     const std::string problem = check_table_header(file, material.signature(), Layout(material).size());
     if (!problem.empty()) {
       lines.push_back("tablebase " + problem + ": left aside");
@@ -31,6 +35,18 @@ std::vector<std::string> Tablebases::set_path(const std::string& directory) {
     ++found;
     if (material.count + 2 > max_pieces_) max_pieces_ = material.count + 2;
   }
+  if (found == 0) {
+    lines.push_back("no tablebase files in " + path_ + ": playing without tables");
+    return lines;
+  }
+  // The endings of a size that is there but whose files are not: those positions are searched.
+  std::string missing;
+  for (const Material& material : absent) {
+    if (material.count + 2 > max_pieces_) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += table_file_name(material);
+  }
+  if (!missing.empty()) lines.push_back("tablebase files missing from " + path_ + ": " + missing);
   lines.push_back("found " + std::to_string(found) + " tablebase files with up to " + std::to_string(max_pieces_) +
                   " pieces in " + path_);
   return lines;

@@ -1,7 +1,7 @@
 // A table's entry for one position: one byte, the result for the side to move
 // and the distance to mate in moves. 0 a draw, 1..127 a win in that many
 // moves, 128 + n a loss in n moves (128: mated). Positions that cannot arise
-// (the side not to move in check, two pieces on one square) hold 0.
+// (the side not to move in check, two pieces on one square) hold any value.
 #pragma once
 
 #include <cstdint>

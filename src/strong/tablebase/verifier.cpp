@@ -24,20 +24,17 @@ VerifyReport verify_table(const Material& material, const TableSet& tables, std:
   Squares squares;
   const auto source = [&tables](const Position& p) { return tables.value(p); };
   for (std::uint64_t index = first; index < layout.size(); index += step) {
+    // The entry of a position that cannot arise (or that another index holds) is never read.
+    if (!layout.decode(index, squares) || !set_up(material, squares, pos)) continue;
+    ++report.checked;
     const TableValue stored = entry_value((*entries)[index]);
-    TableValue derived;
-    if (layout.decode(index, squares) && set_up(material, squares, pos)) {
-      ++report.checked;
-      const Options options = successor_options(pos, source, INT_MAX);
-      const Known known = resolve(options, INT_MAX, pos.in_check());
-      derived = known.known ? known.value : TableValue{Wdl::Loss, -1};
-    }
+    const Options options = successor_options(pos, source, INT_MAX);
+    const Known known = resolve(options, INT_MAX, pos.in_check());
+    const TableValue derived = known.known ? known.value : TableValue{Wdl::Loss, -1};
     if (derived == stored) continue;
-    if (report.wrong++ == 0) {
-      layout.decode(index, squares);
-      report.first_wrong = "entry " + std::to_string(index) + " (" + (set_up(material, squares, pos) ? pos.fen() : "cannot arise") +
-                           "): stored " + value_text(stored) + ", derived " + value_text(derived);
-    }
+    if (report.wrong++ == 0)
+      report.first_wrong = "entry " + std::to_string(index) + " (" + pos.fen() + "): stored " + value_text(stored) +
+                           ", derived " + value_text(derived);
   }
   return report;
 }

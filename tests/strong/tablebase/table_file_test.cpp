@@ -1,5 +1,5 @@
-// The table files: what is written reads back, and a truncated, foreign,
-// newer, misnamed or damaged file is refused with its reason.
+// The table files: what is written reads back (packed), and a truncated,
+// foreign, newer, misnamed or damaged file is refused with its reason.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,12 +28,14 @@ TEST(TablebaseFile, WrittenTablesReadBackAndSpoiledOnesAreRefused) {
   const std::string path = dir + "/table_file_test.tkm";
   Material material;
   ASSERT_TRUE(parse_material("KQvK", material));
-  std::vector<std::uint8_t> entries(1000);
-  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::uint8_t>(i * 7);
+  // Mostly a few values, as a table's entries are, and every value now and then.
+  std::vector<std::uint8_t> entries(20000);
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::uint8_t>(i % 7 == 0 ? i * 13 : i % 3);
   ASSERT_EQ(write_table(path, material.signature(), entries), "");
   std::vector<std::uint8_t> back;
   ASSERT_EQ(read_table(path, material.signature(), entries.size(), back), "");
   EXPECT_EQ(back, entries);
+  EXPECT_LT(std::filesystem::file_size(path), entries.size() / 2);
   EXPECT_EQ(check_table_header(path, material.signature(), entries.size()), "");
 
   const std::string good = read_bytes(path);
@@ -43,7 +45,8 @@ TEST(TablebaseFile, WrittenTablesReadBackAndSpoiledOnesAreRefused) {
       {"foreign", [](std::string& b) { b.replace(0, 8, "NOTATABL"); }, "not a Tarvok table"},
       {"newer version", [](std::string& b) { b[8] = 9; }, "format version 9"},
       {"another ending", [](std::string& b) { b[12] ^= 2; }, "another ending"},
-      {"damaged entry", [](std::string& b) { b[TableHeaderSize + 500] ^= 1; }, "checksum"},
+      {"damaged entry", [](std::string& b) { b[TableHeaderSize + 700] ^= 1; }, "damaged"},
+      {"damaged code", [](std::string& b) { b[TableHeaderSize + 3] = 30; }, "damaged"},
       {"trailing bytes", [](std::string& b) { b += "xx"; }, "longer than"},
   };
   for (const FileCase& c : cases) {

@@ -104,8 +104,10 @@ TEST(TablebaseProbe, BadFilesAreLeftAsideWithAMessageAndTheRestIsRead) {
   EXPECT_TRUE(mentions(tables.set_path(Tables + "/nowhere"), "no tablebase directory"));
   EXPECT_EQ(tables.max_pieces(), 0);
 
+  EXPECT_TRUE(mentions(tables.set_path(::testing::TempDir()), "no tablebase files in"));
   const std::string dir = scratch("bad");
   std::filesystem::resize_file(dir + "/KRvK.tkm", 100);  // truncated: refused when the path is set
+  std::filesystem::remove(dir + "/KBvK.tkm");
   {
     std::fstream damaged(dir + "/KQvK.tkm", std::ios::in | std::ios::out | std::ios::binary);
     damaged.seekp(TableHeaderSize + 5000);
@@ -113,13 +115,15 @@ TEST(TablebaseProbe, BadFilesAreLeftAsideWithAMessageAndTheRestIsRead) {
   }
   const std::vector<std::string> lines = tables.set_path(dir);
   EXPECT_TRUE(mentions(lines, "KRvK.tkm: truncated")) << lines.front();
-  EXPECT_TRUE(mentions(lines, "found 4 tablebase files with up to 3 pieces"));
+  EXPECT_TRUE(mentions(lines, "missing from " + dir + ": KBvK.tkm"));
+  EXPECT_TRUE(mentions(lines, "found 3 tablebase files with up to 3 pieces"));
   TableValue v;
   EXPECT_FALSE(tables.probe(from_fen("8/8/8/8/8/2k5/8/1Q2K3 b - - 0 1"), v));
   EXPECT_TRUE(mentions(tables.take_messages(), "checksum"));
   EXPECT_TRUE(tables.take_messages().empty());
-  EXPECT_TRUE(tables.probe(from_fen("k1B5/8/8/3K4/8/8/8/8 w - - 0 1"), v));
-  EXPECT_EQ(v, (TableValue{Wdl::Win, 1}));
+  EXPECT_FALSE(tables.probe(from_fen("k1B5/8/8/3K4/8/8/8/8 w - - 0 1"), v));  // KBvK is missing
+  EXPECT_TRUE(tables.probe(from_fen("8/4P3/8/8/8/8/k7/6K1 w - - 0 1"), v));
+  EXPECT_EQ(v, (TableValue{Wdl::Win, 7}));
   // Castling rights are never probed, nor more pieces than the tables hold.
   EXPECT_FALSE(tables.probe(from_fen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"), v));
   EXPECT_FALSE(tables.probe(from_fen("k1B5/8/8/3K4/8/8/8/7B w - - 0 1"), v));
@@ -153,6 +157,19 @@ TEST(TablebaseSearch, TheRootIsAnsweredAtOnceAndTheTreeScoresExactly) {
   EXPECT_EQ(move_text(with_tables.best), "d1d5");
   Engine without;
   EXPECT_LT(search(without, takes, 1).score, MateBound);
+}
+
+// Four threads meet the same unread tables at once: each file is read once,
+// and every thread's probes count.
+TEST(TablebaseThreadedSearch, FourThreadsReadTheTablesTogether) {
+  Engine engine;
+  engine.set_threads(4);
+  engine.tablebases.set_path(Tables);
+  // Five pieces: two captures lead into the three-piece tables.
+  const SearchResult result = search(engine, "8/8/8/3r4/8/8/k3P3/3Q2K1 w - - 0 1", 8);
+  EXPECT_TRUE(result.has_move);
+  EXPECT_GT(engine.tablebase_hits(), 0);
+  EXPECT_TRUE(engine.tablebases.take_messages().empty());
 }
 
 TEST(TablebaseProtocols, UciAndXboardNameTheTablesAndAnswerWithTheMate) {

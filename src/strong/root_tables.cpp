@@ -5,7 +5,6 @@
 // keeps only the moves that keep its result and the search goes ahead.
 #include <algorithm>
 
-#include "control/clock.h"
 #include "control/settings.h"
 #include "strong/engine.h"
 #include "strong/strength.h"
@@ -19,7 +18,7 @@ bool Worker::answer_from_tables(const SearchRequest& request, SearchResult& resu
   if (!choice.found || choice.line.empty()) return false;
   for (std::size_t i = 0; i < root_.size(); ++i) engine_.count_tablebase_hit();
   const bool at_once = choice.sure && request.allowed.empty() && !limits_.infinite && !pondering_ && !analysis_mode &&
-                       !strength_limit(engine_.options.strength).active;
+                       (engine_.options.analyse_mode || !strength_limit(engine_.options.strength).active);
   if (!at_once) {
     std::vector<RootMove> kept;
     for (const Move m : choice.keeping)

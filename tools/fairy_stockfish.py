@@ -52,8 +52,8 @@ class FairyStockfish:
         divide = {}
         lines = self.read_until("Nodes searched:")
         for line in lines[:-1]:
-            if ": " in line:
-                move, count = line.split(": ", 1)
+            move, _, count = line.partition(": ")
+            if count.strip().isdigit() and not move.startswith("info"):
                 divide[move.strip()] = int(count)
         return divide, int(lines[-1].split(":")[1])
 

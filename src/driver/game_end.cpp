@@ -4,6 +4,7 @@
 
 #include "control/settings.h"
 #include "control/style.h"
+#include "driver/strong_play.h"
 #include "eval/evaluate.h"
 #include "movegen/generate.h"
 #include "position/attack.h"
@@ -33,7 +34,13 @@ bool same_position_for_claim(const GameStateBlock& a, const GameStateBlock& b) {
 
 }  // namespace
 
-int claimable_repetitions() {
+int claimable_repetitions(int side) {
+  if (play_style == Style::Strong) {
+    // The strong board replays the game; where it could not (a position set up
+    // by other means, a game beyond the history), the record's count stands.
+    const strong::Position pos = game_position(side);
+    if (pos.game_ply() == GameState.ply - game_start_ply) return pos.occurrences();
+  }
   return count_repetitions([](const GameStateBlock& earlier) { return same_position_for_claim(earlier, GameState); });
 }
 
@@ -48,7 +55,7 @@ const char* game_end_here(int side, bool& mated) {
   }
   if (!draw_claim_enabled) return nullptr;
   if (GameState.ply - GameState.last_irreversible >= 100) return "50-move rule";
-  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2) return "3-fold repetition";
+  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions(side) > 2) return "3-fold repetition";
   return nullptr;
 }
 
@@ -88,7 +95,7 @@ void check_game_end(int mover) {
     claim("Claim a draw! - 50 moves rule", "1/2-1/2 {50 move rule}");
     return;
   }
-  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2)
+  if (GameState.ply >= GameState.last_irreversible && claimable_repetitions(s) > 2)
     claim("Claim a draw! - 3 fold repetition", "1/2-1/2 {3-fold repetition}");
 }
 

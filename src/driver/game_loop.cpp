@@ -243,7 +243,7 @@ bool game_ends_now() {
   generate_moves(side_to_move, list);
   if (list.last < 0) return true;
   if (!draw_claim_enabled) return false;
-  return GameState.ply - GameState.last_irreversible >= 100 || claimable_repetitions() > 2;
+  return GameState.ply - GameState.last_irreversible >= 100 || claimable_repetitions(side_to_move) > 2;
 }
 
 }  // namespace

@@ -887,6 +887,22 @@ TEST(GameEndSession, RepetitionsWithTheOtherSideToMoveDoNotCount) {
   EXPECT_TRUE(any_starts_with(parts[16], "Claim a draw! - 3 fold repetition")) << joined(parts[16]);
 }
 
+TEST(GameEndSession, TheStrongStyleCountsAnEnPassantSquareOnlyWhereTheCaptureIsLegal) {
+  // 2... a5 leaves an en-passant square that no White pawn can use: in the
+  // strong style the board after it is the one that the Bishop's and the
+  // King's trips bring back at plies 8 and 12, which claims.
+  std::string game = "xboard\nprotover 2\noption Style=Strong\nforce\ne2e4\nh7h6\ne4e5\na7a5\n";
+  for (int trip = 1; trip <= 2; ++trip) game += "f1e2\ng8h7\ne2f1\nping " + std::to_string(trip) + "\nh7g8\n";
+  const Transcript t = run_engine(game + "ping 3\n");
+  EXPECT_TRUE(t.clean_exit()) << t.describe();
+  const Lines lines = t.lines();
+  const auto pong2 = std::find(lines.begin(), lines.end(), "pong 2");
+  const auto pong3 = std::find(lines.begin(), lines.end(), "pong 3");
+  ASSERT_NE(pong3, lines.end()) << t.describe();
+  EXPECT_EQ(std::find(lines.begin(), pong2, "1/2-1/2 {3-fold repetition}"), pong2) << t.describe();
+  EXPECT_NE(std::find(pong2, pong3, "1/2-1/2 {3-fold repetition}"), pong3) << t.describe();
+}
+
 TEST(GameEndSession, TheLongestGameEndsCleanly) {
   // Without draw claims the Kings can shuffle up to the history limit; the
   // engine itself plays the last plies, searching right below the limit. No

@@ -299,7 +299,7 @@ GameResult classify_final_position(bool draw_claims) {
   if (list.last < 0)
     return square_attacked(side_to_move, PieceList[side_to_move][0]) ? GameResult::Mate : GameResult::Stalemate;
   if (draw_claims && GameState.ply - GameState.last_irreversible >= 100) return GameResult::FiftyMoves;
-  if (draw_claims && GameState.ply >= GameState.last_irreversible && claimable_repetitions() > 2)
+  if (draw_claims && GameState.ply >= GameState.last_irreversible && claimable_repetitions(side_to_move) > 2)
     return GameResult::Repetition;
   if (GameState.ply >= MaxGamePly) return GameResult::HistoryLimit;
   return GameResult::Unfinished;

@@ -203,15 +203,14 @@ std::string Position::set_fen(const std::string& fen) {
   p.side_ = to_move;
   p.start_ply_ = std::max(static_cast<int>(game_ply), clock);
   if (p.square_attacked(p.king_[opponent(to_move)], to_move)) return "the side not to move is in check";
-  // An en-passant capture needs a pawn of the side to move beside the pawn.
-  if (ep_square != NoSquare && !(pawn_attacks(opponent(to_move), ep_square) & p.pieces(to_move, Pawn))) ep_square = NoSquare;
   PlyState& st = p.states_.back();
   st.castling = rights;
-  st.ep_square = ep_square;
   st.rule50 = clock;
   st.plies_from_null = 0;
-  st.key = p.compute_key();
   p.compute_checks(st);
+  // An en-passant square counts only when a pawn of the side to move can take there.
+  if (ep_square != NoSquare && p.en_passant_legal(ep_square)) st.ep_square = ep_square;
+  st.key = p.compute_key();
   *this = std::move(p);
   if (states_.capacity() < StateReserve) states_.reserve(StateReserve);
   return "";
@@ -369,6 +368,7 @@ void Position::do_move(Move m) {
   st.plies_from_null = prev.plies_from_null + 1;
   ChangedPieces& changed = st.changed;
   int captured = 0;
+  int en_passant = NoSquare;  // the square a double step passed over
 
   if (m.kind() == Move::Castling) {
     const int rook_from = to > from ? to + 1 : to - 2;
@@ -407,13 +407,7 @@ void Position::do_move(Move m) {
         add_change(changed, promoted, NoSquare, to);
       } else {
         add_change(changed, piece, from, to);
-        if ((from ^ to) == 16) {
-          const int passed = (from + to) / 2;
-          if (pawn_attacks(us, passed) & pieces(them, Pawn)) {
-            st.ep_square = passed;
-            key ^= zobrist.ep_file[static_cast<std::size_t>(file_of_square(passed))];
-          }
-        }
+        if ((from ^ to) == 16) en_passant = (from + to) / 2;
       }
     } else {
       add_change(changed, piece, from, to);
@@ -428,6 +422,21 @@ void Position::do_move(Move m) {
   st.key = key;
   side_ = them;
   compute_checks(st);
+  if (en_passant != NoSquare && en_passant_legal(en_passant)) {
+    st.ep_square = en_passant;
+    st.key ^= zobrist.ep_file[static_cast<std::size_t>(file_of_square(en_passant))];
+  }
+}
+
+// Whether a pawn of the side to move can take en passant on `square` without
+// leaving its King attacked: a pinned pawn, or a capture that opens the rank
+// between the King and a Rook, leaves the position as it would be without the
+// double step.
+bool Position::en_passant_legal(int square) const {
+  Bitboard takers = pawn_attacks(opponent(side_), square) & pieces(side_, Pawn);
+  while (takers)
+    if (legal(Move(pop_lsb(takers), square, Move::EnPassant))) return true;
+  return false;
 }
 
 void Position::undo_move(Move m) {
@@ -472,6 +481,16 @@ void Position::do_null_move() {
 void Position::undo_null_move() {
   states_.pop_back();
   side_ = opponent(side_);
+}
+
+int Position::occurrences() const {
+  const PlyState& st = state();
+  const int end = std::min(st.rule50, game_ply());
+  const std::size_t last = states_.size() - 1;
+  int count = 1;
+  for (int i = 2; i <= end; i += 2)
+    if (states_[last - static_cast<std::size_t>(i)].key == st.key) ++count;
+  return count;
 }
 
 bool Position::drawn_by_rule() const {

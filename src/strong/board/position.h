@@ -39,7 +39,7 @@ struct ChangedPieces {
 struct PlyState {
   // Copied forward by do_move.
   int castling = 0;
-  int ep_square = NoSquare;  // the square a pawn passed over, when an en-passant capture is possible
+  int ep_square = NoSquare;  // the square a pawn passed over, when an en-passant capture is legal
   int rule50 = 0;            // plies since the last capture or pawn move
   int plies_from_null = 0;   // plies since the last null move (repetitions are not looked for across it)
   // Computed by do_move.
@@ -60,7 +60,8 @@ class Position {
   // with the classic FEN reader's messages ("each side needs exactly one King").
   // A rejected FEN leaves the position as it was. Castling rights whose King
   // and Rook are not on their home squares are dropped, and so is an
-  // en-passant square that no double step can have produced.
+  // en-passant square that no double step can have produced or where no
+  // en-passant capture is legal.
   std::string set_fen(const std::string& fen);
   std::string fen() const;
   // Sets up pieces (piece code, square) with no castling rights, no en-passant
@@ -88,6 +89,10 @@ class Position {
   int rule50() const { return state().rule50; }
   // Plies played since the position was set up.
   int game_ply() const { return static_cast<int>(states_.size()) - 1; }
+  // How often the position has stood here since the last capture or pawn move
+  // (this time included), by its key: the same pieces, side to move, castling
+  // rights and legal en-passant capture.
+  int occurrences() const;
 
   // The pieces of both colours that attack `square` with the board `occupied`.
   Bitboard attackers_to(int square, Bitboard occupied) const;
@@ -130,6 +135,7 @@ class Position {
   void remove_piece(int square);
   void move_piece(int from, int to);
   void compute_checks(PlyState& st) const;
+  bool en_passant_legal(int square) const;
 
   std::array<std::uint8_t, 64> board_{};
   std::array<Bitboard, 3> by_color_{};  // [White], [Black]

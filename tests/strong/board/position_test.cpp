@@ -85,6 +85,11 @@ TEST(StrongPosition, NormalisesWhatItAccepts) {
       {"rmbqkbmr/pppppppp/8/8/4P3/8/PPPP1PPP/RMBQKBMR b KQkq e3 0 1", "rmbqkbmr/pppppppp/8/8/4P3/8/PPPP1PPP/RMBQKBMR b KQkq - 0 1"},
       {"rmbqkbmr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RMBQKBMR b KQkq d3 0 3", "rmbqkbmr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RMBQKBMR b KQkq - 0 3"},
       {"rmbqkbmr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RMBQKBMR w KQkq e3 0 3", "rmbqkbmr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RMBQKBMR w KQkq - 0 3"},
+      // ... and only when that capture is legal: not by a pawn pinned to its King,
+      // nor when taking opens the rank between the King and a Rook.
+      {"4k3/6b1/8/3pP3/8/2K5/8/8 w - d6 0 2", "4k3/6b1/8/3pP3/8/2K5/8/8 w - - 0 2"},
+      {"4k3/6b1/8/2PpP3/8/2K5/8/8 w - d6 0 2", "4k3/6b1/8/2PpP3/8/2K5/8/8 w - d6 0 2"},
+      {"4k3/8/8/K2pP2r/8/8/8/8 w - d6 0 2", "4k3/8/8/K2pP2r/8/8/8/8 w - - 0 2"},
       // Counters: the clock at most 100, the move number at least 1 and at most a 200-ply game.
       {"4k3/8/8/8/8/8/8/4K3 w - - 150 80", "4k3/8/8/8/8/8/8/4K3 w - - 100 80"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 7 0", "4k3/8/8/8/8/8/8/4K3 w - - 7 4"},
@@ -104,6 +109,33 @@ TEST(StrongPosition, NormalisesWhatItAccepts) {
       classic.replace(fields, classic.find(' ', fields) - fields, "-");
     }
     EXPECT_EQ(pos.fen(), classic) << c.in;
+  }
+}
+
+// A double step whose en-passant capture would be illegal leaves the same
+// key as the board reached without it; a legal one does not.
+TEST(StrongPosition, ADoubleStepCountsForTheKeyOnlyWhereTheCaptureIsLegal) {
+  struct Case {
+    const char* before;
+    const char* after;  // the board after d7d5, without an en-passant square
+    bool counts;
+  };
+  const Case cases[]{
+      {"4k3/3p4/8/K3P2r/8/8/8/8 b - - 0 1", "4k3/8/8/K2pP2r/8/8/8/8 w - - 0 2", false},
+      {"4k3/3p2b1/8/4P3/8/2K5/8/8 b - - 0 1", "4k3/6b1/8/3pP3/8/2K5/8/8 w - - 0 2", false},
+      {"4k3/3p2b1/8/2P1P3/8/2K5/8/8 b - - 0 1", "4k3/6b1/8/2PpP3/8/2K5/8/8 w - - 0 2", true},
+      {"4k3/3p4/8/4P3/8/8/8/K7 b - - 0 1", "4k3/8/8/3pP3/8/8/8/K7 w - - 0 2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    Position pos;
+    ASSERT_EQ(pos.set_fen(c.before), "");
+    pos.do_move(Move(make_square64(3, 6), make_square64(3, 4)));
+    Position without;
+    ASSERT_EQ(without.set_fen(c.after), "");
+    EXPECT_EQ(pos.ep_square() != NoSquare, c.counts);
+    EXPECT_EQ(pos.key() != without.key(), c.counts);
+    EXPECT_EQ(pos.key(), pos.compute_key());
   }
 }
 

@@ -3,14 +3,17 @@
 //
 //   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
 //                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
-//                [--max-positions N] [--mirror] [--sample-validation] FILE ...
+//                [--max-positions N] [--mirror] [--sample-validation] [--no-avx2] FILE ...
 //
 // The network is that of src/strong/network_layout.h. Its float output times
 // NetScale is a score in centipawns; the loss is the squared difference between
 // sigmoid(score / 400) and a blend of the game's result (share lambda) and
 // sigmoid(search score / 400). Adam over mini-batches; each batch is split among
 // the threads, whose gradients are summed in a fixed order, so that a run is the
-// same for the same seed, data and thread count. The validation share is held
+// same for the same seed, data and thread count, on any x86-64 processor: the
+// trainer is built for the baseline processor with no fused multiply-adds, its
+// exponential is its own, and its inner loops run with AVX2 where the processor
+// has it, giving the same bits as without (--no-avx2). The validation share is held
 // out and its loss printed after every epoch, for the float and the quantized
 // network: the last share of every file, whole games that are not trained on
 // (positions of one game are so alike that a random sample of positions would
@@ -61,13 +64,14 @@ struct Options {
   long long max_positions = 0;
   bool mirror = false;
   bool sample_validation = false;
+  bool no_avx2 = false;
 };
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
                "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
-               " [--max-positions N] [--mirror] [--sample-validation] FILE ...\n",
+               " [--max-positions N] [--mirror] [--sample-validation] [--no-avx2] FILE ...\n",
                why);
   return 2;
 }
@@ -85,6 +89,10 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (arg == "--sample-validation") {
       o.sample_validation = true;
+      continue;
+    }
+    if (arg == "--no-avx2") {
+      o.no_avx2 = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -138,7 +146,26 @@ int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirr
   return n;
 }
 
-float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+// e^x from additions, multiplications and one division only, so that every
+// x86-64 processor gives the same bits (the C library picks its exp by
+// processor, and its versions may differ in the last bit): x = k ln 2 + r with
+// |r| <= ln 2 / 2, e^r by its Taylor series to the 13th power, times 2^k.
+[[gnu::always_inline]] inline double exact_exp(double x) {
+  x = std::clamp(x, -700.0, 700.0);
+  constexpr double Ln2 = 0.6931471805599453094;
+  const double k = std::nearbyint(x / Ln2);
+  const double r = x - k * Ln2;
+  double term = 1, sum = 1;
+  for (int n = 1; n <= 13; ++n) {
+    term = term * r / n;
+    sum += term;
+  }
+  return std::ldexp(sum, static_cast<int>(k));
+}
+
+[[gnu::always_inline]] inline float sigmoid(float x) {
+  return static_cast<float>(1.0 / (1.0 + exact_exp(-static_cast<double>(x))));
+}
 
 float target_of(const TrainingRecord& r, float lambda) {
   return lambda * (r.result * 0.5f) + (1 - lambda) * sigmoid(r.score / WdlScale);
@@ -146,7 +173,7 @@ float target_of(const TrainingRecord& r, float lambda) {
 
 // The float network's output (times NetScale: centipawns) for one record; the
 // accumulators are left in `acc` (own side's view first) for the backward pass.
-float forward(const Network& net, const int* own_view, const int* other_view, int n, float* acc) {
+[[gnu::always_inline]] inline float forward(const Network& net, const int* own_view, const int* other_view, int n, float* acc) {
   float* a = acc;
   float* b = acc + H;
   for (int j = 0; j < H; ++j) a[j] = b[j] = net.first_bias[j];
@@ -172,8 +199,9 @@ struct Batch {
 };
 
 // Loss summed over records [begin, end) and, when `grad` is given, its gradient added there.
-double run_slice(const Network& net, const TrainingRecord* records, std::size_t begin, std::size_t end,
-                 float lambda, Network* grad, std::uint64_t mirror_key = 0) {
+[[gnu::always_inline]] inline double run_slice_body(const Network& net, const TrainingRecord* records,
+                                                    std::size_t begin, std::size_t end, float lambda, Network* grad,
+                                                    std::uint64_t mirror_key) {
   std::vector<float> acc(2 * H), dacc(2 * H);
   int own_view[64], other_view[64];
   double loss = 0;
@@ -211,13 +239,37 @@ double run_slice(const Network& net, const TrainingRecord* records, std::size_t 
   return loss;
 }
 
+// The same code built for AVX2 and for any x86-64 processor: the additions and
+// multiplications are done one by one in the same order (no contraction into
+// fused multiply-adds: -ffp-contract=off), so both give the same bits.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+__attribute__((target("avx2"))) double run_slice_avx2(const Network& net, const TrainingRecord* records,
+                                                        std::size_t begin, std::size_t end, float lambda,
+                                                        Network* grad, std::uint64_t mirror_key) {
+  return run_slice_body(net, records, begin, end, lambda, grad, mirror_key);
+}
+bool use_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+double run_slice(const Network& net, const TrainingRecord* records, std::size_t begin, std::size_t end,
+                 float lambda, Network* grad, std::uint64_t mirror_key = 0) {
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+  if (use_avx2) return run_slice_avx2(net, records, begin, end, lambda, grad, mirror_key);
+#endif
+  return run_slice_body(net, records, begin, end, lambda, grad, mirror_key);
+}
+
 struct Adam {
   std::vector<float> m, v;
+  // b1^t and b2^t, kept by multiplication (std::pow is the C library's own).
+  float b1t = 1, b2t = 1;
   explicit Adam(std::size_t size) : m(size), v(size) {}
-  void step(float* w, const float* g, std::size_t size, float rate, float scale, float limit, long long t) {
+  void step(float* w, const float* g, std::size_t size, float rate, float scale, float limit) {
     constexpr float b1 = 0.9f, b2 = 0.999f, eps = 1e-8f;
-    const float c1 = 1 - std::pow(b1, static_cast<float>(t));
-    const float c2 = 1 - std::pow(b2, static_cast<float>(t));
+    b1t *= b1;
+    b2t *= b2;
+    const float c1 = 1 - b1t;
+    const float c2 = 1 - b2t;
     for (std::size_t i = 0; i < size; ++i) {
       const float gi = g[i] * scale;
       m[i] = b1 * m[i] + (1 - b1) * gi;
@@ -335,6 +387,9 @@ std::vector<TrainingRecord> load(const Options& o, std::vector<TrainingRecord>* 
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage("bad arguments");
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+  if (o.no_avx2) use_avx2 = false;
+#endif
   std::mt19937_64 rng(o.seed);
   std::vector<TrainingRecord> records;
   std::size_t held = 0;
@@ -395,7 +450,6 @@ int main(int argc, char** argv) {
   int best_epoch = 0;
   std::fprintf(stderr, "epoch 0: validation loss %.6f\n", best_loss);
   const auto start = std::chrono::steady_clock::now();
-  long long step = 0;
   float rate = o.rate;
   for (int epoch = 1; epoch <= o.epochs; ++epoch) {
     if (epoch > 1 && (epoch - 1) % o.drop_every == 0) rate *= 0.1f;
@@ -423,12 +477,11 @@ int main(int argc, char** argv) {
         grads[0].output_bias += grads[t].output_bias;
       }
       for (double p : parts) train_loss += p;
-      ++step;
       const float scale = 1.0f / static_cast<float>(o.batch);
-      adam_first.step(net.first.data(), grads[0].first.data(), net.first.size(), rate, scale, FirstLimit, step);
-      adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), H, rate, scale, FirstLimit, step);
-      adam_output.step(net.output.data(), grads[0].output.data(), 2 * H, rate, scale, OutputLimit, step);
-      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 1, rate, scale, 1e6f, step);
+      adam_first.step(net.first.data(), grads[0].first.data(), net.first.size(), rate, scale, FirstLimit);
+      adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), H, rate, scale, FirstLimit);
+      adam_output.step(net.output.data(), grads[0].output.data(), 2 * H, rate, scale, OutputLimit);
+      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 1, rate, scale, 1e6f);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t used = train_size / o.batch * o.batch;

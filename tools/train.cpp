@@ -3,7 +3,8 @@
 //
 //   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
 //                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
-//                [--max-positions N] [--mirror] [--sample-validation] [--no-avx2] FILE ...
+//                [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]
+//                [--init NET] FILE ...
 //
 // The network is that of src/strong/network_layout.h. Its float output times
 // NetScale is a score in centipawns; the loss is the squared difference between
@@ -26,6 +27,7 @@
 // positions of every epoch are reflected from the a-file to the h-file. The
 // learning rate drops by a factor ten every --drop-every epochs.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "strong/network_layout.h"
+#include "train_network.h"
 #include "training_record.h"
 
 namespace {
@@ -44,7 +47,13 @@ namespace {
 using namespace tarvok::strong;
 using tarvok::tools::TrainingRecord;
 
-constexpr int H = NetHidden;
+using tarvok::tools::Buckets;
+using tarvok::tools::Gradient;
+using tarvok::tools::FirstRows;
+using tarvok::tools::H;
+using tarvok::tools::KingBuckets;
+using tarvok::tools::Network;
+using tarvok::tools::Quantized;
 constexpr float WdlScale = 400.0f;
 // With at most 32 pieces and the bias every accumulator stays inside int16.
 constexpr float FirstLimit = 1.98f;
@@ -65,13 +74,15 @@ struct Options {
   bool mirror = false;
   bool sample_validation = false;
   bool no_avx2 = false;
+  std::string init;
 };
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
                "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
-               " [--max-positions N] [--mirror] [--sample-validation] [--no-avx2] FILE ...\n",
+               " [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]\n"
+               "                    [--init NET] FILE ...\n",
                why);
   return 2;
 }
@@ -108,6 +119,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (arg == "--seed") o.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     else if (arg == "--drop-every") o.drop_every = std::atoi(value.c_str());
     else if (arg == "--max-positions") o.max_positions = std::atoll(value.c_str());
+    else if (arg == "--init") o.init = value;
     else return false;
   }
   return !o.out.empty() && !o.data.empty() && o.epochs >= 0 && o.batch > 0 && o.rate > 0 && o.lambda >= 0 &&
@@ -115,23 +127,20 @@ bool parse(int argc, char** argv, Options& o) {
          o.drop_every > 0;
 }
 
-struct Network {
-  std::vector<float> first = std::vector<float>(static_cast<std::size_t>(NetInputs) * H);
-  std::vector<float> first_bias = std::vector<float>(H);
-  std::vector<float> output = std::vector<float>(2 * H);
-  float output_bias = 0;
+// The King's square (record square: the side to move's view) of code `king`, 0 when there is none.
+int king_of(const TrainingRecord& r, int king, bool mirror) {
+  for (int at = 0; at < 64; ++at)
+    if (((r.board[at / 2] >> (at % 2 * 4)) & 15) == king) return mirror ? at ^ 7 : at;
+  return 0;
+}
 
-  void clear() {
-    std::fill(first.begin(), first.end(), 0.0f);
-    std::fill(first_bias.begin(), first_bias.end(), 0.0f);
-    std::fill(output.begin(), output.end(), 0.0f);
-    output_bias = 0;
-  }
-};
-
-// The inputs of a record for the side to move and for the other side; with
-// `mirror` the board reflected from the a-file to the h-file.
+// The first-layer rows of a record's pieces for the side to move and for the
+// other side, each in the bucket of its own King; with `mirror` the board
+// reflected from the a-file to the h-file.
 int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false) {
+  const std::uint8_t own_key = KingBuckets[static_cast<std::size_t>(king_of(r, 6, mirror))];
+  const std::uint8_t other_key = KingBuckets[static_cast<std::size_t>(king_of(r, 12, mirror) ^ 56)];
+  const int own_base = net_bucket(own_key) * NetInputs, other_base = net_bucket(other_key) * NetInputs;
   int n = 0;
   for (int at = 0; at < 64; ++at) {
     const int sq = mirror ? at ^ 7 : at;
@@ -139,8 +148,8 @@ int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirr
     if (code == 0 || code > 12) continue;
     const bool own = code <= 6;
     const int type = own ? code : code - 6;
-    own_view[n] = net_input(own, type, sq, false);
-    other_view[n] = net_input(!own, type, sq, true);
+    own_view[n] = own_base + net_input(own, type, sq, false, net_mirrored(own_key));
+    other_view[n] = other_base + net_input(!own, type, sq, true, net_mirrored(other_key));
     ++n;
   }
   return n;
@@ -200,7 +209,7 @@ struct Batch {
 
 // Loss summed over records [begin, end) and, when `grad` is given, its gradient added there.
 [[gnu::always_inline]] inline double run_slice_body(const Network& net, const TrainingRecord* records,
-                                                    std::size_t begin, std::size_t end, float lambda, Network* grad,
+                                                    std::size_t begin, std::size_t end, float lambda, Gradient* grad,
                                                     std::uint64_t mirror_key) {
   std::vector<float> acc(2 * H), dacc(2 * H);
   int own_view[64], other_view[64];
@@ -228,6 +237,8 @@ struct Batch {
     }
     for (int j = 0; j < H; ++j) grad->first_bias[j] += dacc[j] + dacc[H + j];
     for (int k = 0; k < n; ++k) {
+      grad->touched[static_cast<std::size_t>(own_view[k])] = 1;
+      grad->touched[static_cast<std::size_t>(other_view[k])] = 1;
       float* ga = &grad->first[static_cast<std::size_t>(own_view[k]) * H];
       float* gb = &grad->first[static_cast<std::size_t>(other_view[k]) * H];
       for (int j = 0; j < H; ++j) {
@@ -245,14 +256,14 @@ struct Batch {
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 __attribute__((target("avx2"))) double run_slice_avx2(const Network& net, const TrainingRecord* records,
                                                         std::size_t begin, std::size_t end, float lambda,
-                                                        Network* grad, std::uint64_t mirror_key) {
+                                                        Gradient* grad, std::uint64_t mirror_key) {
   return run_slice_body(net, records, begin, end, lambda, grad, mirror_key);
 }
 bool use_avx2 = __builtin_cpu_supports("avx2");
 #endif
 
 double run_slice(const Network& net, const TrainingRecord* records, std::size_t begin, std::size_t end,
-                 float lambda, Network* grad, std::uint64_t mirror_key = 0) {
+                 float lambda, Gradient* grad, std::uint64_t mirror_key = 0) {
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
   if (use_avx2) return run_slice_avx2(net, records, begin, end, lambda, grad, mirror_key);
 #endif
@@ -263,14 +274,18 @@ struct Adam {
   std::vector<float> m, v;
   // b1^t and b2^t, kept by multiplication (std::pow is the C library's own).
   float b1t = 1, b2t = 1;
+  static constexpr float b1 = 0.9f, b2 = 0.999f, eps = 1e-8f;
   explicit Adam(std::size_t size) : m(size), v(size) {}
-  void step(float* w, const float* g, std::size_t size, float rate, float scale, float limit) {
-    constexpr float b1 = 0.9f, b2 = 0.999f, eps = 1e-8f;
+  // Once a step, before the weights' updates.
+  void advance() {
     b1t *= b1;
     b2t *= b2;
+  }
+  // Weights [begin, end): each on its own, so that any split among threads gives the same.
+  void step(float* w, const float* g, std::size_t begin, std::size_t end, float rate, float scale, float limit) {
     const float c1 = 1 - b1t;
     const float c2 = 1 - b2t;
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
       const float gi = g[i] * scale;
       m[i] = b1 * m[i] + (1 - b1) * gi;
       v[i] = b2 * v[i] + (1 - b2) * gi * gi;
@@ -279,26 +294,6 @@ struct Adam {
     }
   }
 };
-
-// The network as the engine holds it.
-struct Quantized {
-  std::vector<std::int16_t> first, first_bias, output;
-  std::int32_t output_bias = 0;
-};
-
-std::int16_t round16(float x, float limit) {
-  const float r = std::round(std::clamp(x, -limit, limit));
-  return static_cast<std::int16_t>(r);
-}
-
-Quantized quantize(const Network& net) {
-  Quantized q;
-  for (float w : net.first) q.first.push_back(round16(w * NetQA, 32767));
-  for (float w : net.first_bias) q.first_bias.push_back(round16(w * NetQA, 32767));
-  for (float w : net.output) q.output.push_back(round16(w * NetQB, NetOutputWeightLimit));
-  q.output_bias = static_cast<std::int32_t>(std::lround(net.output_bias * NetQA * NetQB));
-  return q;
-}
 
 // The engine's integer evaluation of one record, in centipawns.
 int quantized_eval(const Quantized& q, const int* own_view, const int* other_view, int n) {
@@ -329,24 +324,6 @@ double quantized_loss(const Quantized& q, const std::vector<TrainingRecord>& rec
     loss += static_cast<double>(p - t) * (p - t);
   }
   return loss / static_cast<double>(std::max<std::size_t>(1, records.size() - begin));
-}
-
-bool write_network(const std::string& path, const Quantized& q) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  NetFileHeader header{};
-  std::memcpy(header.magic, NetMagic, 4);
-  header.inputs = NetInputs;
-  header.hidden = H;
-  header.qa = NetQA;
-  header.qb = NetQB;
-  header.scale = NetScale;
-  bool ok = std::fwrite(&header, sizeof header, 1, f) == 1;
-  ok = ok && std::fwrite(q.first.data(), 2, q.first.size(), f) == q.first.size();
-  ok = ok && std::fwrite(q.first_bias.data(), 2, q.first_bias.size(), f) == q.first_bias.size();
-  ok = ok && std::fwrite(q.output.data(), 2, q.output.size(), f) == q.output.size();
-  ok = ok && std::fwrite(&q.output_bias, 4, 1, f) == 1;
-  return std::fclose(f) == 0 && ok;
 }
 
 // The records of every file, in order; those with a result or a piece code out
@@ -425,8 +402,34 @@ int main(int argc, char** argv) {
     for (float& w : net.first_bias) w = 0.1f;
     for (float& w : net.output) w = output(rng);
   }
-  std::vector<Network> grads(static_cast<std::size_t>(o.threads));
+  if (!o.init.empty()) {
+    // Start from a network: one without buckets goes into every bucket, reflected
+    // where the bucket's King mostly stands on the e- to h-file.
+    std::array<long long, Buckets> reflected_views{}, views{};
+    for (std::size_t i = 0; i < train_size; ++i) {
+      const std::uint8_t keys[2] = {KingBuckets[static_cast<std::size_t>(king_of(records[i], 6, false))],
+                                    KingBuckets[static_cast<std::size_t>(king_of(records[i], 12, false) ^ 56)]};
+      for (const std::uint8_t key : keys) {
+        ++views[static_cast<std::size_t>(net_bucket(key))];
+        reflected_views[static_cast<std::size_t>(net_bucket(key))] += net_mirrored(key);
+      }
+    }
+    std::array<bool, Buckets> reflected{};
+    for (std::size_t b = 0; b < Buckets; ++b) {
+      reflected[b] = 2 * reflected_views[b] > views[b];
+      std::fprintf(stderr, "bucket %zu: %.1f%% of the views, %.0f%% of them reflected\n", b,
+                   100.0 * static_cast<double>(views[b]) / (2.0 * static_cast<double>(train_size)),
+                   100.0 * static_cast<double>(reflected_views[b]) / static_cast<double>(std::max(1LL, views[b])));
+    }
+    const std::string problem = tarvok::tools::read_network(o.init, reflected, net);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "tarvok-train: %s\n", problem.c_str());
+      return 1;
+    }
+  }
+  std::vector<Gradient> grads(static_cast<std::size_t>(o.threads));
   Adam adam_first(net.first.size()), adam_first_bias(H), adam_output(2 * H), adam_output_bias(1);
+  std::vector<std::size_t> rows;
 
   // Validation loss of the float network over the held-out share, with every thread.
   auto validate = [&]() {
@@ -465,23 +468,60 @@ int main(int argc, char** argv) {
         const std::size_t b = first + std::min<std::size_t>(o.batch, per * t);
         const std::size_t e = first + std::min<std::size_t>(o.batch, per * (t + 1));
         pool.emplace_back([&, t, b, e] {
-          grads[t].clear();
           parts[t] = run_slice(net, records.data(), b, e, o.lambda, &grads[t], mirror_key);
         });
       }
       for (auto& th : pool) th.join();
+      for (double p : parts) train_loss += p;
+      const float scale = 1.0f / static_cast<float>(o.batch);
+      // The first layer's rows that the batch touched: their gradients added up
+      // in thread order, the weights updated and the gradients cleared, a share
+      // of the rows per thread. (Adam's moments of the other rows wait, as in
+      // sparse Adam.)
+      adam_first.advance();
+      rows.clear();
+      for (std::size_t row = 0; row < FirstRows; ++row) {
+        bool any = false;
+        for (auto& grad : grads) {
+          any = any || grad.touched[row] != 0;
+          grad.touched[row] = 0;
+        }
+        if (any) rows.push_back(row);
+      }
+      pool.clear();
+      const std::size_t share = (rows.size() + o.threads - 1) / o.threads;
+      for (int t = 0; t < o.threads; ++t) {
+        const std::size_t b = std::min(rows.size(), share * t), e = std::min(rows.size(), share * (t + 1));
+        pool.emplace_back([&, b, e] {
+          for (std::size_t r = b; r < e; ++r) {
+            const std::size_t at = rows[r] * H;
+            float* g = grads[0].first.data() + at;
+            for (int u = 1; u < o.threads; ++u) {
+              const float* gu = grads[static_cast<std::size_t>(u)].first.data() + at;
+              for (int j = 0; j < H; ++j) g[j] += gu[j];
+            }
+            adam_first.step(net.first.data(), grads[0].first.data(), at, at + H, rate, scale, FirstLimit);
+            for (auto& grad : grads) std::fill_n(grad.first.begin() + static_cast<std::ptrdiff_t>(at), H, 0.0f);
+          }
+        });
+      }
+      for (auto& th : pool) th.join();
       for (int t = 1; t < o.threads; ++t) {
-        for (std::size_t i = 0; i < net.first.size(); ++i) grads[0].first[i] += grads[t].first[i];
         for (int j = 0; j < H; ++j) grads[0].first_bias[j] += grads[t].first_bias[j];
         for (int j = 0; j < 2 * H; ++j) grads[0].output[j] += grads[t].output[j];
         grads[0].output_bias += grads[t].output_bias;
       }
-      for (double p : parts) train_loss += p;
-      const float scale = 1.0f / static_cast<float>(o.batch);
-      adam_first.step(net.first.data(), grads[0].first.data(), net.first.size(), rate, scale, FirstLimit);
-      adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), H, rate, scale, FirstLimit);
-      adam_output.step(net.output.data(), grads[0].output.data(), 2 * H, rate, scale, OutputLimit);
-      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 1, rate, scale, 1e6f);
+      adam_first_bias.advance();
+      adam_output.advance();
+      adam_output_bias.advance();
+      adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), 0, H, rate, scale, FirstLimit);
+      adam_output.step(net.output.data(), grads[0].output.data(), 0, 2 * H, rate, scale, OutputLimit);
+      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 0, 1, rate, scale, 1e6f);
+      for (auto& grad : grads) {
+        std::fill(grad.first_bias.begin(), grad.first_bias.end(), 0.0f);
+        std::fill(grad.output.begin(), grad.output.end(), 0.0f);
+        grad.output_bias = 0;
+      }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t used = train_size / o.batch * o.batch;

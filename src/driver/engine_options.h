@@ -10,7 +10,7 @@
 
 namespace tarvok {
 
-enum class OptionType { Check, Spin, Combo, Button };
+enum class OptionType { Check, Spin, Combo, Button, String };
 
 struct EngineOption {
   std::string name;

@@ -1,0 +1,101 @@
+#include "train_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tarvok::tools {
+
+using namespace strong;
+
+namespace {
+
+std::int16_t round16(float x, float limit) {
+  const float r = std::round(std::clamp(x, -limit, limit));
+  return static_cast<std::int16_t>(r);
+}
+
+std::int16_t value16(const std::vector<unsigned char>& bytes, std::size_t at) {
+  std::int16_t v;
+  std::memcpy(&v, bytes.data() + at, 2);
+  return v;
+}
+
+}  // namespace
+
+void Network::clear() {
+  std::fill(first.begin(), first.end(), 0.0f);
+  std::fill(first_bias.begin(), first_bias.end(), 0.0f);
+  std::fill(output.begin(), output.end(), 0.0f);
+  output_bias = 0;
+}
+
+Quantized quantize(const Network& net) {
+  Quantized q;
+  for (float w : net.first) q.first.push_back(round16(w * NetQA, 32767));
+  for (float w : net.first_bias) q.first_bias.push_back(round16(w * NetQA, 32767));
+  for (float w : net.output) q.output.push_back(round16(w * NetQB, NetOutputWeightLimit));
+  q.output_bias = static_cast<std::int32_t>(std::lround(net.output_bias * NetQA * NetQB));
+  return q;
+}
+
+bool write_network(const std::string& path, const Quantized& q) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  NetFileHeader header{};
+  std::memcpy(header.magic, NetMagic, 4);
+  header.inputs = NetInputs;
+  header.buckets = Buckets;
+  header.hidden = H;
+  header.qa = NetQA;
+  header.qb = NetQB;
+  header.scale = NetScale;
+  std::copy(KingBuckets.begin(), KingBuckets.end(), header.king_buckets);
+  bool ok = std::fwrite(&header, sizeof header, 1, f) == 1;
+  ok = ok && std::fwrite(q.first.data(), 2, q.first.size(), f) == q.first.size();
+  ok = ok && std::fwrite(q.first_bias.data(), 2, q.first_bias.size(), f) == q.first_bias.size();
+  ok = ok && std::fwrite(q.output.data(), 2, q.output.size(), f) == q.output.size();
+  ok = ok && std::fwrite(&q.output_bias, 4, 1, f) == 1;
+  return std::fclose(f) == 0 && ok;
+}
+
+std::string read_network(const std::string& path, const std::array<bool, Buckets>& reflected, Network& net) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read " + path;
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const long size = static_cast<long>(bytes.size());
+  const bool first_layout = size == NetFileOneSize && std::memcmp(bytes.data(), NetMagicOne, 4) == 0;
+  NetFileHeader header{};
+  if (!first_layout) {
+    if (size < static_cast<long>(sizeof header)) return path + " is too short for a network";
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.magic, NetMagic, 4) != 0 || header.buckets != Buckets || header.hidden != H ||
+        size != net_file_size(Buckets) ||
+        !std::equal(KingBuckets.begin(), KingBuckets.end(), header.king_buckets))
+      return path + " is not a network of this layout and these King buckets";
+  }
+  std::size_t at = first_layout ? 24 : sizeof header;
+  const std::size_t rows = first_layout ? NetInputs : FirstRows;
+  for (std::size_t row = 0; row < FirstRows; ++row) {
+    std::size_t from = row;
+    if (first_layout) {
+      // The same input of the unbucketed network, or that of the square reflected.
+      const std::size_t input = row % NetInputs;
+      from = reflected[row / NetInputs] ? (input ^ 7) : input;
+    }
+    for (int j = 0; j < H; ++j) net.first[row * H + static_cast<std::size_t>(j)] =
+        static_cast<float>(value16(bytes, at + 2 * (from * H + static_cast<std::size_t>(j)))) / NetQA;
+  }
+  at += 2 * rows * H;
+  for (int j = 0; j < H; ++j, at += 2) net.first_bias[static_cast<std::size_t>(j)] = static_cast<float>(value16(bytes, at)) / NetQA;
+  for (int j = 0; j < 2 * H; ++j, at += 2) net.output[static_cast<std::size_t>(j)] = static_cast<float>(value16(bytes, at)) / NetQB;
+  std::int32_t bias;
+  std::memcpy(&bias, bytes.data() + at, 4);
+  net.output_bias = static_cast<float>(bias) / (NetQA * NetQB);
+  return "";
+}
+
+}  // namespace tarvok::tools

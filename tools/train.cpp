@@ -4,9 +4,12 @@
 //   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
 //                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
 //                [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]
-//                [--init NET] FILE ...
+//                [--init NET] [--flat | --unreflected] FILE ...
 //
-// The network is that of src/strong/network_layout.h. Its float output times
+// The network is that of src/strong/network_layout.h, with the King buckets of
+// net_king_buckets() (the bucketed layout), or with --flat in one bucket
+// without reflection, as the first four networks, or with --unreflected in
+// eight buckets by the King's own square, never reflected. Its float output times
 // NetScale is a score in centipawns; the loss is the squared difference between
 // sigmoid(score / 400) and a blend of the game's result (share lambda) and
 // sigmoid(search score / 400). Adam over mini-batches; each batch is split among
@@ -25,7 +28,12 @@
 // --sample-validation it is that of the epoch with the lowest validation loss,
 // as the first two networks were chosen. With --mirror half the training
 // positions of every epoch are reflected from the a-file to the h-file. The
-// learning rate drops by a factor ten every --drop-every epochs.
+// learning rate drops by a factor ten every --drop-every epochs. With --init
+// the training starts from a network file instead of random weights: one of
+// the bucketed layout as it is, one of the first layout (no buckets) copied
+// into every bucket, reflected in the buckets whose King mostly stands on the
+// e- to h-file (fine-tuning). Only the first-layer rows that a batch touches
+// are updated (sparse Adam).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -47,11 +55,9 @@ namespace {
 using namespace tarvok::strong;
 using tarvok::tools::TrainingRecord;
 
-using tarvok::tools::Buckets;
 using tarvok::tools::Gradient;
-using tarvok::tools::FirstRows;
 using tarvok::tools::H;
-using tarvok::tools::KingBuckets;
+using tarvok::tools::layout;
 using tarvok::tools::Network;
 using tarvok::tools::Quantized;
 constexpr float WdlScale = 400.0f;
@@ -74,6 +80,8 @@ struct Options {
   bool mirror = false;
   bool sample_validation = false;
   bool no_avx2 = false;
+  bool flat = false;
+  bool unreflected = false;
   std::string init;
 };
 
@@ -82,7 +90,7 @@ int usage(const char* why) {
                "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
                "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
                " [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]\n"
-               "                    [--init NET] FILE ...\n",
+               "                    [--init NET] [--flat | --unreflected] FILE ...\n",
                why);
   return 2;
 }
@@ -104,6 +112,14 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (arg == "--no-avx2") {
       o.no_avx2 = true;
+      continue;
+    }
+    if (arg == "--flat") {
+      o.flat = true;
+      continue;
+    }
+    if (arg == "--unreflected") {
+      o.unreflected = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -138,8 +154,9 @@ int king_of(const TrainingRecord& r, int king, bool mirror) {
 // other side, each in the bucket of its own King; with `mirror` the board
 // reflected from the a-file to the h-file.
 int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false) {
-  const std::uint8_t own_key = KingBuckets[static_cast<std::size_t>(king_of(r, 6, mirror))];
-  const std::uint8_t other_key = KingBuckets[static_cast<std::size_t>(king_of(r, 12, mirror) ^ 56)];
+  const auto& buckets = layout().king_buckets;
+  const std::uint8_t own_key = buckets[static_cast<std::size_t>(king_of(r, 6, mirror))];
+  const std::uint8_t other_key = buckets[static_cast<std::size_t>(king_of(r, 12, mirror) ^ 56)];
   const int own_base = net_bucket(own_key) * NetInputs, other_base = net_bucket(other_key) * NetInputs;
   int n = 0;
   for (int at = 0; at < 64; ++at) {
@@ -367,6 +384,12 @@ int main(int argc, char** argv) {
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
   if (o.no_avx2) use_avx2 = false;
 #endif
+  if (o.flat) {
+    layout().king_buckets.fill(0);
+    layout().buckets = 1;
+  } else if (o.unreflected) {
+    layout().king_buckets = tarvok::tools::unreflected_king_buckets();
+  }
   std::mt19937_64 rng(o.seed);
   std::vector<TrainingRecord> records;
   std::size_t held = 0;
@@ -405,17 +428,19 @@ int main(int argc, char** argv) {
   if (!o.init.empty()) {
     // Start from a network: one without buckets goes into every bucket, reflected
     // where the bucket's King mostly stands on the e- to h-file.
-    std::array<long long, Buckets> reflected_views{}, views{};
+    const auto& buckets = layout().king_buckets;
+    const auto count = static_cast<std::size_t>(layout().buckets);
+    std::vector<long long> reflected_views(count), views(count);
     for (std::size_t i = 0; i < train_size; ++i) {
-      const std::uint8_t keys[2] = {KingBuckets[static_cast<std::size_t>(king_of(records[i], 6, false))],
-                                    KingBuckets[static_cast<std::size_t>(king_of(records[i], 12, false) ^ 56)]};
+      const std::uint8_t keys[2] = {buckets[static_cast<std::size_t>(king_of(records[i], 6, false))],
+                                    buckets[static_cast<std::size_t>(king_of(records[i], 12, false) ^ 56)]};
       for (const std::uint8_t key : keys) {
         ++views[static_cast<std::size_t>(net_bucket(key))];
         reflected_views[static_cast<std::size_t>(net_bucket(key))] += net_mirrored(key);
       }
     }
-    std::array<bool, Buckets> reflected{};
-    for (std::size_t b = 0; b < Buckets; ++b) {
+    std::vector<bool> reflected(count);
+    for (std::size_t b = 0; b < count; ++b) {
       reflected[b] = 2 * reflected_views[b] > views[b];
       std::fprintf(stderr, "bucket %zu: %.1f%% of the views, %.0f%% of them reflected\n", b,
                    100.0 * static_cast<double>(views[b]) / (2.0 * static_cast<double>(train_size)),
@@ -480,7 +505,7 @@ int main(int argc, char** argv) {
       // sparse Adam.)
       adam_first.advance();
       rows.clear();
-      for (std::size_t row = 0; row < FirstRows; ++row) {
+      for (std::size_t row = 0; row < layout().rows(); ++row) {
         bool any = false;
         for (auto& grad : grads) {
           any = any || grad.touched[row] != 0;

@@ -26,6 +26,21 @@ std::int16_t value16(const std::vector<unsigned char>& bytes, std::size_t at) {
 
 }  // namespace
 
+Layout& layout() {
+  static Layout trained;
+  return trained;
+}
+
+std::array<std::uint8_t, 64> unreflected_king_buckets() {
+  std::array<std::uint8_t, 64> table{};
+  for (int square = 0; square < 64; ++square) {
+    const int rank = square / 8, file = square % 8;
+    int bucket = rank == 1 ? 5 : rank == 2 ? 6 : rank > 2 ? 7 : file == 4 ? 0 : file == 6 ? 1 : file == 2 ? 2 : file == 0 ? 3 : 4;
+    table[static_cast<std::size_t>(square)] = static_cast<std::uint8_t>(bucket);
+  }
+  return table;
+}
+
 void Network::clear() {
   std::fill(first.begin(), first.end(), 0.0f);
   std::fill(first_bias.begin(), first_bias.end(), 0.0f);
@@ -48,12 +63,12 @@ bool write_network(const std::string& path, const Quantized& q) {
   NetFileHeader header{};
   std::memcpy(header.magic, NetMagic, 4);
   header.inputs = NetInputs;
-  header.buckets = Buckets;
+  header.buckets = layout().buckets;
   header.hidden = H;
   header.qa = NetQA;
   header.qb = NetQB;
   header.scale = NetScale;
-  std::copy(KingBuckets.begin(), KingBuckets.end(), header.king_buckets);
+  std::copy(layout().king_buckets.begin(), layout().king_buckets.end(), header.king_buckets);
   bool ok = std::fwrite(&header, sizeof header, 1, f) == 1;
   ok = ok && std::fwrite(q.first.data(), 2, q.first.size(), f) == q.first.size();
   ok = ok && std::fwrite(q.first_bias.data(), 2, q.first_bias.size(), f) == q.first_bias.size();
@@ -62,7 +77,8 @@ bool write_network(const std::string& path, const Quantized& q) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::string read_network(const std::string& path, const std::array<bool, Buckets>& reflected, Network& net) {
+std::string read_network(const std::string& path, const std::vector<bool>& reflected, Network& net) {
+  const Layout& trained = layout();
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read " + path;
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -72,14 +88,14 @@ std::string read_network(const std::string& path, const std::array<bool, Buckets
   if (!first_layout) {
     if (size < static_cast<long>(sizeof header)) return path + " is too short for a network";
     std::memcpy(&header, bytes.data(), sizeof header);
-    if (std::memcmp(header.magic, NetMagic, 4) != 0 || header.buckets != Buckets || header.hidden != H ||
-        size != net_file_size(Buckets) ||
-        !std::equal(KingBuckets.begin(), KingBuckets.end(), header.king_buckets))
+    if (std::memcmp(header.magic, NetMagic, 4) != 0 || header.buckets != trained.buckets || header.hidden != H ||
+        size != net_file_size(trained.buckets) ||
+        !std::equal(trained.king_buckets.begin(), trained.king_buckets.end(), header.king_buckets))
       return path + " is not a network of this layout and these King buckets";
   }
-  std::size_t at = first_layout ? 24 : sizeof header;
-  const std::size_t rows = first_layout ? NetInputs : FirstRows;
-  for (std::size_t row = 0; row < FirstRows; ++row) {
+  std::size_t at = first_layout ? static_cast<std::size_t>(NetFileOneHeader) : sizeof header;
+  const std::size_t rows = first_layout ? NetInputs : trained.rows();
+  for (std::size_t row = 0; row < trained.rows(); ++row) {
     std::size_t from = row;
     if (first_layout) {
       // The same input of the unbucketed network, or that of the square reflected.

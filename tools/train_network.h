@@ -12,13 +12,23 @@
 namespace tarvok::tools {
 
 inline constexpr int H = strong::NetHidden;
-// The King buckets of the network written, and their number.
-inline constexpr std::array<std::uint8_t, 64> KingBuckets = strong::net_king_buckets();
-inline constexpr int Buckets = strong::NetMaxBuckets;
-inline constexpr std::size_t FirstRows = static_cast<std::size_t>(Buckets) * strong::NetInputs;
+
+// The layout trained: the King buckets of net_king_buckets(), or (--flat) one
+// bucket without reflection, as the first four networks.
+struct Layout {
+  std::array<std::uint8_t, 64> king_buckets = strong::net_king_buckets();
+  int buckets = strong::NetMaxBuckets;
+  std::size_t rows() const { return static_cast<std::size_t>(buckets) * strong::NetInputs; }
+};
+Layout& layout();
+
+// Eight buckets by where the King stands, without reflection (the board of
+// Knightmate is not symmetric: the King starts on e1, the Queen on d1): e1,
+// g1, c1, a1, the rest of rank 1, rank 2, rank 3, further up.
+std::array<std::uint8_t, 64> unreflected_king_buckets();
 
 struct Network {
-  std::vector<float> first = std::vector<float>(FirstRows * H);  // row per bucket's input
+  std::vector<float> first = std::vector<float>(layout().rows() * H);  // row per bucket's input
   std::vector<float> first_bias = std::vector<float>(H);
   std::vector<float> output = std::vector<float>(2 * H);
   float output_bias = 0;
@@ -28,7 +38,7 @@ struct Network {
 
 // A network's gradient, and which first-layer rows it touched.
 struct Gradient : Network {
-  std::vector<std::uint8_t> touched = std::vector<std::uint8_t>(FirstRows);
+  std::vector<std::uint8_t> touched = std::vector<std::uint8_t>(layout().rows());
 };
 
 // The network as the engine holds it.
@@ -39,7 +49,7 @@ struct Quantized {
 
 Quantized quantize(const Network& net);
 
-// Writes the engine's file of the bucketed layout; false when it cannot.
+// Writes the engine's file (the bucketed layout, header TVN2); false when it cannot.
 bool write_network(const std::string& path, const Quantized& q);
 
 // Reads a network file of either layout into `net`, as floats. A network of
@@ -47,6 +57,6 @@ bool write_network(const std::string& path, const Quantized& q);
 // the h-file in the buckets where `reflected[bucket]` (those whose King mostly
 // stands on the e- to h-file, so that the copy scores those positions as the
 // network read did). Returns "" or what is wrong.
-std::string read_network(const std::string& path, const std::array<bool, Buckets>& reflected, Network& net);
+std::string read_network(const std::string& path, const std::vector<bool>& reflected, Network& net);
 
 }  // namespace tarvok::tools

@@ -108,7 +108,7 @@ bool read_network(const unsigned char* bytes, long size, NetworkWeights& weights
   NetFileHeader header{};
   if (first_layout) header.buckets = 1;
   else std::memcpy(&header, bytes, sizeof header);
-  const unsigned char* at = bytes + (first_layout ? 24 : sizeof header);
+  const unsigned char* at = bytes + (first_layout ? NetFileOneHeader : static_cast<long>(sizeof header));
   // The output weights must stay where a clipped value times a weight fits int16.
   const unsigned char* output_at = at + 2L * header.buckets * NetInputs * NetHidden + 2L * NetHidden;
   for (long i = 0; i < 2L * NetHidden; ++i) {

@@ -89,6 +89,8 @@ inline constexpr long net_file_size(int buckets) {
 // reflection. Magic "TVN1", then int32 inputs, hidden, qa, qb, scale, then the
 // weights as above for one bucket.
 inline constexpr char NetMagicOne[4] = {'T', 'V', 'N', '1'};
-inline constexpr long NetFileOneSize = 24L + 2L * NetInputs * NetHidden + 2L * NetHidden + 2L * 2 * NetHidden + 4;
+inline constexpr long NetFileOneHeader = 24;
+inline constexpr long NetFileOneSize =
+    NetFileOneHeader + 2L * NetInputs * NetHidden + 2L * NetHidden + 2L * 2 * NetHidden + 4;
 
 }  // namespace tarvok::strong

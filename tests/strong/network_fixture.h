@@ -53,7 +53,7 @@ inline std::vector<unsigned char> bucketed_copy(const std::vector<unsigned char>
   std::vector<unsigned char> bytes(NetMagic, NetMagic + 4);
   for (int v : {NetInputs, Buckets, NetHidden, NetQA, NetQB, NetScale}) put32(bytes, v);
   for (int square = 0; square < 64; ++square) bytes.push_back(copy_bucket(square));
-  const unsigned char* weights = flat.data() + 24;
+  const unsigned char* weights = flat.data() + NetFileOneHeader;
   for (int bucket = 0; bucket < Buckets; ++bucket)
     for (int input = 0; input < NetInputs; ++input) {
       const int from = bucket % 2 ? input ^ 7 : input;
@@ -70,7 +70,7 @@ inline std::vector<unsigned char> random_bucketed_network(unsigned seed) {
   std::vector<unsigned char> bytes = bucketed_copy(flat);
   std::mt19937 rng(seed + 1);
   std::uniform_int_distribution<int> first(-40, 40);
-  for (long at = 92; at < 92 + 2L * 8 * NetInputs * NetHidden; at += 2) {
+  for (long at = sizeof(NetFileHeader); at < static_cast<long>(sizeof(NetFileHeader)) + 2L * 8 * NetInputs * NetHidden; at += 2) {
     std::vector<unsigned char> value;
     put16(value, first(rng));
     bytes[static_cast<std::size_t>(at)] = value[0];

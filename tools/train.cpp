@@ -4,12 +4,14 @@
 //   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
 //                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
 //                [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]
-//                [--init NET] [--flat | --unreflected] FILE ...
+//                [--init NET] [--flat | --unreflected] [--factor] FILE ...
 //
 // The network is that of src/strong/network_layout.h, with the King buckets of
 // net_king_buckets() (the bucketed layout), or with --flat in one bucket
 // without reflection, as the first four networks, or with --unreflected in
-// eight buckets by the King's own square, never reflected. Its float output times
+// eight buckets by the King's own square, never reflected; with --factor
+// (tools/train_network.h) the buckets share a set of rows while training.
+// Its float output times
 // NetScale is a score in centipawns; the loss is the squared difference between
 // sigmoid(score / 400) and a blend of the game's result (share lambda) and
 // sigmoid(search score / 400). Adam over mini-batches; each batch is split among
@@ -90,7 +92,7 @@ int usage(const char* why) {
                "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
                "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
                " [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]\n"
-               "                    [--init NET] [--flat | --unreflected] FILE ...\n",
+               "                    [--init NET] [--flat | --unreflected] [--factor] FILE ...\n",
                why);
   return 2;
 }
@@ -122,6 +124,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.unreflected = true;
       continue;
     }
+    if (arg == "--factor") {
+      layout().factored = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (arg == "--out") o.out = value;
@@ -151,9 +157,11 @@ int king_of(const TrainingRecord& r, int king, bool mirror) {
 }
 
 // The first-layer rows of a record's pieces for the side to move and for the
-// other side, each in the bucket of its own King; with `mirror` the board
-// reflected from the a-file to the h-file.
-int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false) {
+// other side, each in the bucket of its own King, and with `shared` (a
+// factored layout) each piece's shared row too; with `mirror` the board
+// reflected from the a-file to the h-file. Room for 64 rows a side.
+int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false,
+              bool shared = layout().factored) {
   const auto& buckets = layout().king_buckets;
   const std::uint8_t own_key = buckets[static_cast<std::size_t>(king_of(r, 6, mirror))];
   const std::uint8_t other_key = buckets[static_cast<std::size_t>(king_of(r, 12, mirror) ^ 56)];
@@ -169,7 +177,13 @@ int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirr
     other_view[n] = other_base + net_input(!own, type, sq, true, net_mirrored(other_key));
     ++n;
   }
-  return n;
+  if (!shared) return n;
+  const int shared_base = static_cast<int>(layout().rows());
+  for (int k = 0; k < n; ++k) {
+    own_view[n + k] = shared_base + own_view[k] - own_base;
+    other_view[n + k] = shared_base + other_view[k] - other_base;
+  }
+  return 2 * n;
 }
 
 // e^x from additions, multiplications and one division only, so that every
@@ -229,7 +243,7 @@ struct Batch {
                                                     std::size_t begin, std::size_t end, float lambda, Gradient* grad,
                                                     std::uint64_t mirror_key) {
   std::vector<float> acc(2 * H), dacc(2 * H);
-  int own_view[64], other_view[64];
+  int own_view[128], other_view[128];
   double loss = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const TrainingRecord& r = records[i];
@@ -335,7 +349,7 @@ double quantized_loss(const Quantized& q, const std::vector<TrainingRecord>& rec
   int own_view[64], other_view[64];
   double loss = 0;
   for (std::size_t i = begin; i < records.size(); ++i) {
-    const int n = inputs_of(records[i], own_view, other_view);
+    const int n = inputs_of(records[i], own_view, other_view, false, false);
     const float p = sigmoid(quantized_eval(q, own_view, other_view, n) / WdlScale);
     const float t = target_of(records[i], lambda);
     loss += static_cast<double>(p - t) * (p - t);
@@ -505,7 +519,7 @@ int main(int argc, char** argv) {
       // sparse Adam.)
       adam_first.advance();
       rows.clear();
-      for (std::size_t row = 0; row < layout().rows(); ++row) {
+      for (std::size_t row = 0; row < layout().trained_rows(); ++row) {
         bool any = false;
         for (auto& grad : grads) {
           any = any || grad.touched[row] != 0;

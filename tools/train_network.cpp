@@ -50,7 +50,12 @@ void Network::clear() {
 
 Quantized quantize(const Network& net) {
   Quantized q;
-  for (float w : net.first) q.first.push_back(round16(w * NetQA, 32767));
+  const Layout& trained = layout();
+  for (std::size_t i = 0; i < trained.rows() * H; ++i) {
+    // The shared row added to the bucket's own.
+    const float w = trained.factored ? net.first[i] + net.first[trained.rows() * H + i % (NetInputs * H)] : net.first[i];
+    q.first.push_back(round16(w * NetQA, 32767));
+  }
   for (float w : net.first_bias) q.first_bias.push_back(round16(w * NetQA, 32767));
   for (float w : net.output) q.output.push_back(round16(w * NetQB, NetOutputWeightLimit));
   q.output_bias = static_cast<std::int32_t>(std::lround(net.output_bias * NetQA * NetQB));
@@ -95,9 +100,13 @@ std::string read_network(const std::string& path, const std::vector<bool>& refle
   }
   std::size_t at = first_layout ? static_cast<std::size_t>(NetFileOneHeader) : sizeof header;
   const std::size_t rows = first_layout ? NetInputs : trained.rows();
-  for (std::size_t row = 0; row < trained.rows(); ++row) {
-    std::size_t from = row;
-    if (first_layout) {
+  std::fill(net.first.begin(), net.first.end(), 0.0f);
+  // Factored, an unbucketed network goes into the shared rows alone.
+  const std::size_t first_row = first_layout && trained.factored ? trained.rows() : 0;
+  const std::size_t last_row = first_layout && trained.factored ? trained.trained_rows() : trained.rows();
+  for (std::size_t row = first_row; row < last_row; ++row) {
+    std::size_t from = row - first_row;
+    if (first_layout && !trained.factored) {
       // The same input of the unbucketed network, or that of the square reflected.
       const std::size_t input = row % NetInputs;
       from = reflected[row / NetInputs] ? (input ^ 7) : input;

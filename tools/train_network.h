@@ -15,10 +15,17 @@ inline constexpr int H = strong::NetHidden;
 
 // The layout trained: the King buckets of net_king_buckets(), or (--flat) one
 // bucket without reflection, as the first four networks.
+// Factored (--factor), the trainer also keeps a set of rows shared by all
+// buckets, added to each bucket's own while training and merged into every
+// bucket when the network is written, so that what every bucket has in
+// common is learnt from all the positions.
 struct Layout {
   std::array<std::uint8_t, 64> king_buckets = strong::net_king_buckets();
   int buckets = strong::NetMaxBuckets;
+  bool factored = false;
+  // The rows of the network written, and those trained (the shared ones last).
   std::size_t rows() const { return static_cast<std::size_t>(buckets) * strong::NetInputs; }
+  std::size_t trained_rows() const { return rows() + (factored ? strong::NetInputs : 0); }
 };
 Layout& layout();
 
@@ -28,7 +35,7 @@ Layout& layout();
 std::array<std::uint8_t, 64> unreflected_king_buckets();
 
 struct Network {
-  std::vector<float> first = std::vector<float>(layout().rows() * H);  // row per bucket's input
+  std::vector<float> first = std::vector<float>(layout().trained_rows() * H);  // row per bucket's input
   std::vector<float> first_bias = std::vector<float>(H);
   std::vector<float> output = std::vector<float>(2 * H);
   float output_bias = 0;
@@ -38,7 +45,7 @@ struct Network {
 
 // A network's gradient, and which first-layer rows it touched.
 struct Gradient : Network {
-  std::vector<std::uint8_t> touched = std::vector<std::uint8_t>(layout().rows());
+  std::vector<std::uint8_t> touched = std::vector<std::uint8_t>(layout().trained_rows());
 };
 
 // The network as the engine holds it.
@@ -56,7 +63,8 @@ bool write_network(const std::string& path, const Quantized& q);
 // the unbucketed layout goes into every bucket, reflected from the a-file to
 // the h-file in the buckets where `reflected[bucket]` (those whose King mostly
 // stands on the e- to h-file, so that the copy scores those positions as the
-// network read did). Returns "" or what is wrong.
+// network read did); factored, it goes into the shared rows instead, and the
+// buckets' own rows start at zero. Returns "" or what is wrong.
 std::string read_network(const std::string& path, const std::vector<bool>& reflected, Network& net);
 
 }  // namespace tarvok::tools

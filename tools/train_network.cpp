@@ -88,25 +88,32 @@ std::string read_network(const std::string& path, const std::vector<bool>& refle
   if (!in) return "cannot read " + path;
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const long size = static_cast<long>(bytes.size());
-  const bool first_layout = size == NetFileOneSize && std::memcmp(bytes.data(), NetMagicOne, 4) == 0;
-  NetFileHeader header{};
-  if (!first_layout) {
+  // One bucket without reflection (the first layout, or the bucketed one with a
+  // single bucket) goes into every bucket; else the buckets must be the same.
+  bool one_bucket = size == NetFileOneSize && std::memcmp(bytes.data(), NetMagicOne, 4) == 0;
+  std::size_t at = static_cast<std::size_t>(NetFileOneHeader);
+  if (!one_bucket) {
+    NetFileHeader header{};
     if (size < static_cast<long>(sizeof header)) return path + " is too short for a network";
     std::memcpy(&header, bytes.data(), sizeof header);
-    if (std::memcmp(header.magic, NetMagic, 4) != 0 || header.buckets != trained.buckets || header.hidden != H ||
-        size != net_file_size(trained.buckets) ||
-        !std::equal(trained.king_buckets.begin(), trained.king_buckets.end(), header.king_buckets))
+    at = sizeof header;
+    one_bucket = std::memcmp(header.magic, NetMagic, 4) == 0 && header.buckets == 1 && header.hidden == H &&
+                 size == net_file_size(1) &&
+                 std::all_of(header.king_buckets, header.king_buckets + 64, [](std::uint8_t e) { return e == 0; });
+    if (!one_bucket &&
+        (std::memcmp(header.magic, NetMagic, 4) != 0 || header.buckets != trained.buckets || header.hidden != H ||
+         size != net_file_size(trained.buckets) ||
+         !std::equal(trained.king_buckets.begin(), trained.king_buckets.end(), header.king_buckets)))
       return path + " is not a network of this layout and these King buckets";
   }
-  std::size_t at = first_layout ? static_cast<std::size_t>(NetFileOneHeader) : sizeof header;
-  const std::size_t rows = first_layout ? NetInputs : trained.rows();
+  const std::size_t rows = one_bucket ? NetInputs : trained.rows();
   std::fill(net.first.begin(), net.first.end(), 0.0f);
   // Factored, an unbucketed network goes into the shared rows alone.
-  const std::size_t first_row = first_layout && trained.factored ? trained.rows() : 0;
-  const std::size_t last_row = first_layout && trained.factored ? trained.trained_rows() : trained.rows();
+  const std::size_t first_row = one_bucket && trained.factored ? trained.rows() : 0;
+  const std::size_t last_row = one_bucket && trained.factored ? trained.trained_rows() : trained.rows();
   for (std::size_t row = first_row; row < last_row; ++row) {
     std::size_t from = row - first_row;
-    if (first_layout && !trained.factored) {
+    if (one_bucket && !trained.factored) {
       // The same input of the unbucketed network, or that of the square reflected.
       const std::size_t input = row % NetInputs;
       from = reflected[row / NetInputs] ? (input ^ 7) : input;

@@ -60,7 +60,8 @@ Quantized quantize(const Network& net);
 bool write_network(const std::string& path, const Quantized& q);
 
 // Reads a network file of either layout into `net`, as floats. A network of
-// the unbucketed layout goes into every bucket, reflected from the a-file to
+// one bucket without reflection (the first layout, or the bucketed one with a
+// single bucket) goes into every bucket, reflected from the a-file to
 // the h-file in the buckets where `reflected[bucket]` (those whose King mostly
 // stands on the e- to h-file, so that the copy scores those positions as the
 // network read did); factored, it goes into the shared rows instead, and the

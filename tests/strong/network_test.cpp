@@ -34,18 +34,16 @@ TEST(Network, TheEmbeddedNetworkIsValidAndChosenByDefault) {
   EXPECT_TRUE(Engine().options.use_network);
 }
 
-TEST(Network, FilesOfTheWrongSizeOrShapeAreRejected) {
+// The embedded file is read; cut short or with another magic it is not (the
+// layouts' other faults: tests/strong/network_file_test.cpp).
+TEST(Network, TheEmbeddedFileIsReadAndRefusedWhenDamaged) {
   const long size = static_cast<long>(tarvok_network_end - tarvok_network_begin);
-  ASSERT_EQ(size, NetFileOneSize);
   static NetworkWeights weights;
   EXPECT_TRUE(read_network(tarvok_network_begin, size, weights));
   EXPECT_FALSE(read_network(tarvok_network_begin, size - 1, weights));
   EXPECT_FALSE(read_network(nullptr, size, weights));
   std::vector<unsigned char> bytes(tarvok_network_begin, tarvok_network_end);
   bytes[0] = 'X';
-  EXPECT_FALSE(read_network(bytes.data(), size, weights));
-  bytes[0] = NetMagicOne[0];
-  bytes[8] = 1;  // the hidden size
   EXPECT_FALSE(read_network(bytes.data(), size, weights));
 }
 

@@ -6,7 +6,7 @@
 #
 #   tools/make_network.sh [--work DIR] [--jobs N] [--minutes M] [--nodes N]
 #                         [--eval hand|network] [--epochs N] [--threads N] [--seed S]
-#                         [--validation F] [--sample-validation] [--no-install]
+#                         [--validation F] [--sample-validation] [--init NET] [--no-install]
 #
 #   --work DIR    data and networks go here (default /tmp/tarvok-network)
 #   --jobs N      generator processes, one per core (default 8)
@@ -21,6 +21,8 @@
 #   --validation F         the share of every file held out (default 0.02)
 #   --sample-validation    hold out a random share of the positions and keep the
 #                          epoch that scores them best, as the first two networks
+#   --init NET    start the training from this network (fine-tuning; an
+#                 unbucketed one goes into every King bucket)
 #   --no-install  leave src/strong/network.tvn as it is
 set -euo pipefail
 
@@ -36,6 +38,7 @@ seed=1
 install=1
 validation=0.02
 sample=()
+init=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --work) work="$2"; shift 2 ;;
@@ -48,6 +51,7 @@ while [ $# -gt 0 ]; do
     --seed) seed="$2"; shift 2 ;;
     --validation) validation="$2"; shift 2 ;;
     --sample-validation) sample=(--sample-validation); shift ;;
+    --init) init=(--init "$2"); shift 2 ;;
     --no-install) install=0; shift ;;
     *) echo "make_network: unknown option $1" >&2; exit 2 ;;
   esac
@@ -69,7 +73,7 @@ for p in "${pids[@]}"; do wait "$p"; done
 for i in $(seq 0 $((jobs - 1))); do tail -n 1 "$work/datagen_$((seed + i)).log"; done
 
 "$root/build/release/tarvok-train" --out "$work/network.tvn" --epochs "$epochs" --drop-every 10 \
-  --threads "$threads" --seed "$seed" --validation "$validation" "${sample[@]}" "$work"/data_*.bin 2>&1 | tee "$work/train.log"
+  --threads "$threads" --seed "$seed" --validation "$validation" "${sample[@]}" "${init[@]}" "$work"/data_*.bin 2>&1 | tee "$work/train.log"
 if [ "$install" = 1 ]; then
   cp "$work/network.tvn" "$root/src/strong/network.tvn"
   echo "make_network: installed $root/src/strong/network.tvn; rebuild, then re-record tests/strong/pinned_results_test.cpp"

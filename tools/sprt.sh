@@ -28,7 +28,8 @@
 #   --args "ARGS"    arguments of both engines (default "--style=strong")
 #   --new-options "NAME=VALUE ..."  engine options of the new side only (a
 #                    tuning build's parameters: the same binary on both sides
-#                    with tuned values on one)
+#                    with tuned values on one; or EvalFile=PATH, a network
+#                    file to test without rebuilding)
 #   --margin MS      milliseconds an engine may overstep its clock (default 0)
 #   --no-adjudication  play every game out; by default a game ends as lost
 #                    once both engines agree for 4 moves that a side is 10
@@ -148,7 +149,7 @@ engine() {  # name binary [options] -> cutechess-cli -engine arguments
   for word in ${3:-}; do printf 'option.%s\n' "$word"; done
 }
 for word in $new_options; do
-  [[ "$word" =~ ^[A-Za-z_][A-Za-z0-9_]*=-?[0-9A-Za-z_]+$ ]] || fail "$word is not NAME=VALUE"
+  [[ "$word" =~ ^[A-Za-z_][A-Za-z0-9_]*=[^[:space:]]+$ ]] || fail "$word is not NAME=VALUE"
 done
 mapfile -t first < <(engine "$new_name" "$new_bin" "$new_options")
 mapfile -t second < <(engine "$base_name" "$base_bin")

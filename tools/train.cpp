@@ -3,14 +3,23 @@
 //
 //   tarvok-train --out NET [--data FILE ...] [--epochs N] [--batch N] [--rate R]
 //                [--lambda L] [--validation F] [--threads T] [--seed S] [--drop-every N]
-//                [--max-positions N] [--mirror] [--sample-validation] FILE ...
+//                [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]
+//                [--init NET] [--flat | --unreflected] [--factor] FILE ...
 //
-// The network is that of src/strong/network_layout.h. Its float output times
+// The network is that of src/strong/network_layout.h, with the King buckets of
+// net_king_buckets() (the bucketed layout), or with --flat in one bucket
+// without reflection, as the first four networks, or with --unreflected in
+// eight buckets by the King's own square, never reflected; with --factor
+// (tools/train_network.h) the buckets share a set of rows while training.
+// Its float output times
 // NetScale is a score in centipawns; the loss is the squared difference between
 // sigmoid(score / 400) and a blend of the game's result (share lambda) and
 // sigmoid(search score / 400). Adam over mini-batches; each batch is split among
 // the threads, whose gradients are summed in a fixed order, so that a run is the
-// same for the same seed, data and thread count. The validation share is held
+// same for the same seed, data and thread count, on any x86-64 processor: the
+// trainer is built for the baseline processor with no fused multiply-adds, its
+// exponential is its own, and its inner loops run with AVX2 where the processor
+// has it, giving the same bits as without (--no-avx2). The validation share is held
 // out and its loss printed after every epoch, for the float and the quantized
 // network: the last share of every file, whole games that are not trained on
 // (positions of one game are so alike that a random sample of positions would
@@ -21,8 +30,14 @@
 // --sample-validation it is that of the epoch with the lowest validation loss,
 // as the first two networks were chosen. With --mirror half the training
 // positions of every epoch are reflected from the a-file to the h-file. The
-// learning rate drops by a factor ten every --drop-every epochs.
+// learning rate drops by a factor ten every --drop-every epochs. With --init
+// the training starts from a network file instead of random weights: one of
+// the bucketed layout as it is, one of the first layout (no buckets) copied
+// into every bucket, reflected in the buckets whose King mostly stands on the
+// e- to h-file (fine-tuning). Only the first-layer rows that a batch touches
+// are updated (sparse Adam).
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +49,7 @@
 #include <vector>
 
 #include "strong/network_layout.h"
+#include "train_network.h"
 #include "training_record.h"
 
 namespace {
@@ -41,7 +57,11 @@ namespace {
 using namespace tarvok::strong;
 using tarvok::tools::TrainingRecord;
 
-constexpr int H = NetHidden;
+using tarvok::tools::Gradient;
+using tarvok::tools::H;
+using tarvok::tools::layout;
+using tarvok::tools::Network;
+using tarvok::tools::Quantized;
 constexpr float WdlScale = 400.0f;
 // With at most 32 pieces and the bias every accumulator stays inside int16.
 constexpr float FirstLimit = 1.98f;
@@ -61,13 +81,18 @@ struct Options {
   long long max_positions = 0;
   bool mirror = false;
   bool sample_validation = false;
+  bool no_avx2 = false;
+  bool flat = false;
+  bool unreflected = false;
+  std::string init;
 };
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "tarvok-train: %s\nusage: tarvok-train --out NET [--epochs N] [--batch N] [--rate R] [--lambda L]\n"
                "                    [--validation F] [--threads T] [--seed S] [--drop-every N]"
-               " [--max-positions N] [--mirror] [--sample-validation] FILE ...\n",
+               " [--max-positions N] [--mirror] [--sample-validation] [--no-avx2]\n"
+               "                    [--init NET] [--flat | --unreflected] [--factor] FILE ...\n",
                why);
   return 2;
 }
@@ -87,6 +112,22 @@ bool parse(int argc, char** argv, Options& o) {
       o.sample_validation = true;
       continue;
     }
+    if (arg == "--no-avx2") {
+      o.no_avx2 = true;
+      continue;
+    }
+    if (arg == "--flat") {
+      o.flat = true;
+      continue;
+    }
+    if (arg == "--unreflected") {
+      o.unreflected = true;
+      continue;
+    }
+    if (arg == "--factor") {
+      layout().factored = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (arg == "--out") o.out = value;
@@ -100,6 +141,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (arg == "--seed") o.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     else if (arg == "--drop-every") o.drop_every = std::atoi(value.c_str());
     else if (arg == "--max-positions") o.max_positions = std::atoll(value.c_str());
+    else if (arg == "--init") o.init = value;
     else return false;
   }
   return !o.out.empty() && !o.data.empty() && o.epochs >= 0 && o.batch > 0 && o.rate > 0 && o.lambda >= 0 &&
@@ -107,23 +149,23 @@ bool parse(int argc, char** argv, Options& o) {
          o.drop_every > 0;
 }
 
-struct Network {
-  std::vector<float> first = std::vector<float>(static_cast<std::size_t>(NetInputs) * H);
-  std::vector<float> first_bias = std::vector<float>(H);
-  std::vector<float> output = std::vector<float>(2 * H);
-  float output_bias = 0;
+// The King's square (record square: the side to move's view) of code `king`, 0 when there is none.
+int king_of(const TrainingRecord& r, int king, bool mirror) {
+  for (int at = 0; at < 64; ++at)
+    if (((r.board[at / 2] >> (at % 2 * 4)) & 15) == king) return mirror ? at ^ 7 : at;
+  return 0;
+}
 
-  void clear() {
-    std::fill(first.begin(), first.end(), 0.0f);
-    std::fill(first_bias.begin(), first_bias.end(), 0.0f);
-    std::fill(output.begin(), output.end(), 0.0f);
-    output_bias = 0;
-  }
-};
-
-// The inputs of a record for the side to move and for the other side; with
-// `mirror` the board reflected from the a-file to the h-file.
-int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false) {
+// The first-layer rows of a record's pieces for the side to move and for the
+// other side, each in the bucket of its own King, and with `shared` (a
+// factored layout) each piece's shared row too; with `mirror` the board
+// reflected from the a-file to the h-file. Room for 64 rows a side.
+int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirror = false,
+              bool shared = layout().factored) {
+  const auto& buckets = layout().king_buckets;
+  const std::uint8_t own_key = buckets[static_cast<std::size_t>(king_of(r, 6, mirror))];
+  const std::uint8_t other_key = buckets[static_cast<std::size_t>(king_of(r, 12, mirror) ^ 56)];
+  const int own_base = net_bucket(own_key) * NetInputs, other_base = net_bucket(other_key) * NetInputs;
   int n = 0;
   for (int at = 0; at < 64; ++at) {
     const int sq = mirror ? at ^ 7 : at;
@@ -131,14 +173,39 @@ int inputs_of(const TrainingRecord& r, int* own_view, int* other_view, bool mirr
     if (code == 0 || code > 12) continue;
     const bool own = code <= 6;
     const int type = own ? code : code - 6;
-    own_view[n] = net_input(own, type, sq, false);
-    other_view[n] = net_input(!own, type, sq, true);
+    own_view[n] = own_base + net_input(own, type, sq, false, net_mirrored(own_key));
+    other_view[n] = other_base + net_input(!own, type, sq, true, net_mirrored(other_key));
     ++n;
   }
-  return n;
+  if (!shared) return n;
+  const int shared_base = static_cast<int>(layout().rows());
+  for (int k = 0; k < n; ++k) {
+    own_view[n + k] = shared_base + own_view[k] - own_base;
+    other_view[n + k] = shared_base + other_view[k] - other_base;
+  }
+  return 2 * n;
 }
 
-float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+// e^x from additions, multiplications and one division only, so that every
+// x86-64 processor gives the same bits (the C library picks its exp by
+// processor, and its versions may differ in the last bit): x = k ln 2 + r with
+// |r| <= ln 2 / 2, e^r by its Taylor series to the 13th power, times 2^k.
+[[gnu::always_inline]] inline double exact_exp(double x) {
+  x = std::clamp(x, -700.0, 700.0);
+  constexpr double Ln2 = 0.6931471805599453094;
+  const double k = std::nearbyint(x / Ln2);
+  const double r = x - k * Ln2;
+  double term = 1, sum = 1;
+  for (int n = 1; n <= 13; ++n) {
+    term = term * r / n;
+    sum += term;
+  }
+  return std::ldexp(sum, static_cast<int>(k));
+}
+
+[[gnu::always_inline]] inline float sigmoid(float x) {
+  return static_cast<float>(1.0 / (1.0 + exact_exp(-static_cast<double>(x))));
+}
 
 float target_of(const TrainingRecord& r, float lambda) {
   return lambda * (r.result * 0.5f) + (1 - lambda) * sigmoid(r.score / WdlScale);
@@ -146,7 +213,7 @@ float target_of(const TrainingRecord& r, float lambda) {
 
 // The float network's output (times NetScale: centipawns) for one record; the
 // accumulators are left in `acc` (own side's view first) for the backward pass.
-float forward(const Network& net, const int* own_view, const int* other_view, int n, float* acc) {
+[[gnu::always_inline]] inline float forward(const Network& net, const int* own_view, const int* other_view, int n, float* acc) {
   float* a = acc;
   float* b = acc + H;
   for (int j = 0; j < H; ++j) a[j] = b[j] = net.first_bias[j];
@@ -172,10 +239,11 @@ struct Batch {
 };
 
 // Loss summed over records [begin, end) and, when `grad` is given, its gradient added there.
-double run_slice(const Network& net, const TrainingRecord* records, std::size_t begin, std::size_t end,
-                 float lambda, Network* grad, std::uint64_t mirror_key = 0) {
+[[gnu::always_inline]] inline double run_slice_body(const Network& net, const TrainingRecord* records,
+                                                    std::size_t begin, std::size_t end, float lambda, Gradient* grad,
+                                                    std::uint64_t mirror_key) {
   std::vector<float> acc(2 * H), dacc(2 * H);
-  int own_view[64], other_view[64];
+  int own_view[128], other_view[128];
   double loss = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const TrainingRecord& r = records[i];
@@ -200,6 +268,8 @@ double run_slice(const Network& net, const TrainingRecord* records, std::size_t 
     }
     for (int j = 0; j < H; ++j) grad->first_bias[j] += dacc[j] + dacc[H + j];
     for (int k = 0; k < n; ++k) {
+      grad->touched[static_cast<std::size_t>(own_view[k])] = 1;
+      grad->touched[static_cast<std::size_t>(other_view[k])] = 1;
       float* ga = &grad->first[static_cast<std::size_t>(own_view[k]) * H];
       float* gb = &grad->first[static_cast<std::size_t>(other_view[k]) * H];
       for (int j = 0; j < H; ++j) {
@@ -211,14 +281,42 @@ double run_slice(const Network& net, const TrainingRecord* records, std::size_t 
   return loss;
 }
 
+// The same code built for AVX2 and for any x86-64 processor: the additions and
+// multiplications are done one by one in the same order (no contraction into
+// fused multiply-adds: -ffp-contract=off), so both give the same bits.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+__attribute__((target("avx2"))) double run_slice_avx2(const Network& net, const TrainingRecord* records,
+                                                        std::size_t begin, std::size_t end, float lambda,
+                                                        Gradient* grad, std::uint64_t mirror_key) {
+  return run_slice_body(net, records, begin, end, lambda, grad, mirror_key);
+}
+bool use_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+double run_slice(const Network& net, const TrainingRecord* records, std::size_t begin, std::size_t end,
+                 float lambda, Gradient* grad, std::uint64_t mirror_key = 0) {
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+  if (use_avx2) return run_slice_avx2(net, records, begin, end, lambda, grad, mirror_key);
+#endif
+  return run_slice_body(net, records, begin, end, lambda, grad, mirror_key);
+}
+
 struct Adam {
   std::vector<float> m, v;
+  // b1^t and b2^t, kept by multiplication (std::pow is the C library's own).
+  float b1t = 1, b2t = 1;
+  static constexpr float b1 = 0.9f, b2 = 0.999f, eps = 1e-8f;
   explicit Adam(std::size_t size) : m(size), v(size) {}
-  void step(float* w, const float* g, std::size_t size, float rate, float scale, float limit, long long t) {
-    constexpr float b1 = 0.9f, b2 = 0.999f, eps = 1e-8f;
-    const float c1 = 1 - std::pow(b1, static_cast<float>(t));
-    const float c2 = 1 - std::pow(b2, static_cast<float>(t));
-    for (std::size_t i = 0; i < size; ++i) {
+  // Once a step, before the weights' updates.
+  void advance() {
+    b1t *= b1;
+    b2t *= b2;
+  }
+  // Weights [begin, end): each on its own, so that any split among threads gives the same.
+  void step(float* w, const float* g, std::size_t begin, std::size_t end, float rate, float scale, float limit) {
+    const float c1 = 1 - b1t;
+    const float c2 = 1 - b2t;
+    for (std::size_t i = begin; i < end; ++i) {
       const float gi = g[i] * scale;
       m[i] = b1 * m[i] + (1 - b1) * gi;
       v[i] = b2 * v[i] + (1 - b2) * gi * gi;
@@ -227,26 +325,6 @@ struct Adam {
     }
   }
 };
-
-// The network as the engine holds it.
-struct Quantized {
-  std::vector<std::int16_t> first, first_bias, output;
-  std::int32_t output_bias = 0;
-};
-
-std::int16_t round16(float x, float limit) {
-  const float r = std::round(std::clamp(x, -limit, limit));
-  return static_cast<std::int16_t>(r);
-}
-
-Quantized quantize(const Network& net) {
-  Quantized q;
-  for (float w : net.first) q.first.push_back(round16(w * NetQA, 32767));
-  for (float w : net.first_bias) q.first_bias.push_back(round16(w * NetQA, 32767));
-  for (float w : net.output) q.output.push_back(round16(w * NetQB, NetOutputWeightLimit));
-  q.output_bias = static_cast<std::int32_t>(std::lround(net.output_bias * NetQA * NetQB));
-  return q;
-}
 
 // The engine's integer evaluation of one record, in centipawns.
 int quantized_eval(const Quantized& q, const int* own_view, const int* other_view, int n) {
@@ -271,30 +349,12 @@ double quantized_loss(const Quantized& q, const std::vector<TrainingRecord>& rec
   int own_view[64], other_view[64];
   double loss = 0;
   for (std::size_t i = begin; i < records.size(); ++i) {
-    const int n = inputs_of(records[i], own_view, other_view);
+    const int n = inputs_of(records[i], own_view, other_view, false, false);
     const float p = sigmoid(quantized_eval(q, own_view, other_view, n) / WdlScale);
     const float t = target_of(records[i], lambda);
     loss += static_cast<double>(p - t) * (p - t);
   }
   return loss / static_cast<double>(std::max<std::size_t>(1, records.size() - begin));
-}
-
-bool write_network(const std::string& path, const Quantized& q) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  NetFileHeader header{};
-  std::memcpy(header.magic, NetMagic, 4);
-  header.inputs = NetInputs;
-  header.hidden = H;
-  header.qa = NetQA;
-  header.qb = NetQB;
-  header.scale = NetScale;
-  bool ok = std::fwrite(&header, sizeof header, 1, f) == 1;
-  ok = ok && std::fwrite(q.first.data(), 2, q.first.size(), f) == q.first.size();
-  ok = ok && std::fwrite(q.first_bias.data(), 2, q.first_bias.size(), f) == q.first_bias.size();
-  ok = ok && std::fwrite(q.output.data(), 2, q.output.size(), f) == q.output.size();
-  ok = ok && std::fwrite(&q.output_bias, 4, 1, f) == 1;
-  return std::fclose(f) == 0 && ok;
 }
 
 // The records of every file, in order; those with a result or a piece code out
@@ -335,6 +395,15 @@ std::vector<TrainingRecord> load(const Options& o, std::vector<TrainingRecord>* 
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage("bad arguments");
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+  if (o.no_avx2) use_avx2 = false;
+#endif
+  if (o.flat) {
+    layout().king_buckets.fill(0);
+    layout().buckets = 1;
+  } else if (o.unreflected) {
+    layout().king_buckets = tarvok::tools::unreflected_king_buckets();
+  }
   std::mt19937_64 rng(o.seed);
   std::vector<TrainingRecord> records;
   std::size_t held = 0;
@@ -370,8 +439,36 @@ int main(int argc, char** argv) {
     for (float& w : net.first_bias) w = 0.1f;
     for (float& w : net.output) w = output(rng);
   }
-  std::vector<Network> grads(static_cast<std::size_t>(o.threads));
+  if (!o.init.empty()) {
+    // Start from a network: one without buckets goes into every bucket, reflected
+    // where the bucket's King mostly stands on the e- to h-file.
+    const auto& buckets = layout().king_buckets;
+    const auto count = static_cast<std::size_t>(layout().buckets);
+    std::vector<long long> reflected_views(count), views(count);
+    for (std::size_t i = 0; i < train_size; ++i) {
+      const std::uint8_t keys[2] = {buckets[static_cast<std::size_t>(king_of(records[i], 6, false))],
+                                    buckets[static_cast<std::size_t>(king_of(records[i], 12, false) ^ 56)]};
+      for (const std::uint8_t key : keys) {
+        ++views[static_cast<std::size_t>(net_bucket(key))];
+        reflected_views[static_cast<std::size_t>(net_bucket(key))] += net_mirrored(key);
+      }
+    }
+    std::vector<bool> reflected(count);
+    for (std::size_t b = 0; b < count; ++b) {
+      reflected[b] = 2 * reflected_views[b] > views[b];
+      std::fprintf(stderr, "bucket %zu: %.1f%% of the views, %.0f%% of them reflected\n", b,
+                   100.0 * static_cast<double>(views[b]) / (2.0 * static_cast<double>(train_size)),
+                   100.0 * static_cast<double>(reflected_views[b]) / static_cast<double>(std::max(1LL, views[b])));
+    }
+    const std::string problem = tarvok::tools::read_network(o.init, reflected, net);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "tarvok-train: %s\n", problem.c_str());
+      return 1;
+    }
+  }
+  std::vector<Gradient> grads(static_cast<std::size_t>(o.threads));
   Adam adam_first(net.first.size()), adam_first_bias(H), adam_output(2 * H), adam_output_bias(1);
+  std::vector<std::size_t> rows;
 
   // Validation loss of the float network over the held-out share, with every thread.
   auto validate = [&]() {
@@ -395,7 +492,6 @@ int main(int argc, char** argv) {
   int best_epoch = 0;
   std::fprintf(stderr, "epoch 0: validation loss %.6f\n", best_loss);
   const auto start = std::chrono::steady_clock::now();
-  long long step = 0;
   float rate = o.rate;
   for (int epoch = 1; epoch <= o.epochs; ++epoch) {
     if (epoch > 1 && (epoch - 1) % o.drop_every == 0) rate *= 0.1f;
@@ -411,24 +507,60 @@ int main(int argc, char** argv) {
         const std::size_t b = first + std::min<std::size_t>(o.batch, per * t);
         const std::size_t e = first + std::min<std::size_t>(o.batch, per * (t + 1));
         pool.emplace_back([&, t, b, e] {
-          grads[t].clear();
           parts[t] = run_slice(net, records.data(), b, e, o.lambda, &grads[t], mirror_key);
         });
       }
       for (auto& th : pool) th.join();
+      for (double p : parts) train_loss += p;
+      const float scale = 1.0f / static_cast<float>(o.batch);
+      // The first layer's rows that the batch touched: their gradients added up
+      // in thread order, the weights updated and the gradients cleared, a share
+      // of the rows per thread. (Adam's moments of the other rows wait, as in
+      // sparse Adam.)
+      adam_first.advance();
+      rows.clear();
+      for (std::size_t row = 0; row < layout().trained_rows(); ++row) {
+        bool any = false;
+        for (auto& grad : grads) {
+          any = any || grad.touched[row] != 0;
+          grad.touched[row] = 0;
+        }
+        if (any) rows.push_back(row);
+      }
+      pool.clear();
+      const std::size_t share = (rows.size() + o.threads - 1) / o.threads;
+      for (int t = 0; t < o.threads; ++t) {
+        const std::size_t b = std::min(rows.size(), share * t), e = std::min(rows.size(), share * (t + 1));
+        pool.emplace_back([&, b, e] {
+          for (std::size_t r = b; r < e; ++r) {
+            const std::size_t at = rows[r] * H;
+            float* g = grads[0].first.data() + at;
+            for (int u = 1; u < o.threads; ++u) {
+              const float* gu = grads[static_cast<std::size_t>(u)].first.data() + at;
+              for (int j = 0; j < H; ++j) g[j] += gu[j];
+            }
+            adam_first.step(net.first.data(), grads[0].first.data(), at, at + H, rate, scale, FirstLimit);
+            for (auto& grad : grads) std::fill_n(grad.first.begin() + static_cast<std::ptrdiff_t>(at), H, 0.0f);
+          }
+        });
+      }
+      for (auto& th : pool) th.join();
       for (int t = 1; t < o.threads; ++t) {
-        for (std::size_t i = 0; i < net.first.size(); ++i) grads[0].first[i] += grads[t].first[i];
         for (int j = 0; j < H; ++j) grads[0].first_bias[j] += grads[t].first_bias[j];
         for (int j = 0; j < 2 * H; ++j) grads[0].output[j] += grads[t].output[j];
         grads[0].output_bias += grads[t].output_bias;
       }
-      for (double p : parts) train_loss += p;
-      ++step;
-      const float scale = 1.0f / static_cast<float>(o.batch);
-      adam_first.step(net.first.data(), grads[0].first.data(), net.first.size(), rate, scale, FirstLimit, step);
-      adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), H, rate, scale, FirstLimit, step);
-      adam_output.step(net.output.data(), grads[0].output.data(), 2 * H, rate, scale, OutputLimit, step);
-      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 1, rate, scale, 1e6f, step);
+      adam_first_bias.advance();
+      adam_output.advance();
+      adam_output_bias.advance();
+      adam_first_bias.step(net.first_bias.data(), grads[0].first_bias.data(), 0, H, rate, scale, FirstLimit);
+      adam_output.step(net.output.data(), grads[0].output.data(), 0, 2 * H, rate, scale, OutputLimit);
+      adam_output_bias.step(&net.output_bias, &grads[0].output_bias, 0, 1, rate, scale, 1e6f);
+      for (auto& grad : grads) {
+        std::fill(grad.first_bias.begin(), grad.first_bias.end(), 0.0f);
+        std::fill(grad.output.begin(), grad.output.end(), 0.0f);
+        grad.output_bias = 0;
+      }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t used = train_size / o.batch * o.batch;

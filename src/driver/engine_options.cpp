@@ -108,6 +108,13 @@ std::vector<EngineOption> make_options() {
                        strong_engine().options.use_network = value == "network";
                        return std::string();
                      }});
+  // A network file in place of the embedded network, for testing a network
+  // without rebuilding; empty for the embedded one. A file that cannot be used
+  // leaves the network in use as it was.
+  options.push_back({.name = "EvalFile", .type = OptionType::String,
+                     .classic_ignores = "it has an evaluation of its own",
+                     .current = [] { return strong::network_file(); },
+                     .apply = [](const std::string& value) { return strong::load_network_file(value); }});
   // The classic style always searches on one thread. xboard has its own
   // settings for the threads and the table, which it sends as cores and
   // memory after the engine's options: neither is offered to it as an option.
@@ -246,7 +253,8 @@ std::string checked_value(const EngineOption& option, std::string_view value, st
     case OptionType::Button:
       return std::string();
     case OptionType::String:
-      return std::string(value);
+      // UCI writes an empty default as <empty>.
+      return value == "<empty>" ? std::string() : std::string(value);
     case OptionType::Check:
       if (same_ignoring_case(value, "true") || value == "1") return "true";
       if (same_ignoring_case(value, "false") || value == "0") return "false";
@@ -321,9 +329,11 @@ void print_uci_options() {
       case OptionType::Button:
         line += "button";
         break;
-      case OptionType::String:
-        line += "string default " + option.current();
+      case OptionType::String: {
+        const std::string now = option.current();
+        line += "string default " + (now.empty() ? std::string("<empty>") : now);
         break;
+      }
     }
     std::printf("%s\n", line.c_str());
   }
@@ -354,7 +364,7 @@ void print_xboard_options() {
         line += "button";
         break;
       case OptionType::String:
-        line += "string " + option.current();
+        line += "file " + option.current();
         break;
     }
     std::printf("%s\"\n", line.c_str());

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "strong/network_data.h"
 
@@ -13,16 +17,17 @@ namespace tarvok::strong {
 
 namespace {
 
-struct Embedded {
+struct Active {
   NetworkWeights weights{};
   bool valid = false;
-  Embedded() {
+  std::string file;
+  Active() {
     valid = read_network(tarvok_network_begin, static_cast<long>(tarvok_network_end - tarvok_network_begin), weights);
   }
 };
 
-const Embedded& embedded() {
-  static const Embedded net;
+Active& active() {
+  static Active net;
   return net;
 }
 
@@ -72,26 +77,93 @@ __attribute__((target("avx2"))) std::uint32_t half_sum_avx2(const AccumulatorHal
 }  // namespace
 
 
-bool read_network(const unsigned char* bytes, long size, NetworkWeights& weights) {
-  if (bytes == nullptr || size != NetFileSize) return false;
+// Why the bytes are not a network this engine reads, or "".
+std::string network_problem(const unsigned char* bytes, long size) {
+  if (bytes == nullptr || size < 4) return "it is too short to be a network";
+  if (std::memcmp(bytes, NetMagicOne, 4) == 0) {
+    if (size != NetFileOneSize)
+      return "it has " + std::to_string(size) + " bytes, a network of its layout " + std::to_string(NetFileOneSize);
+    std::int32_t shape[5];
+    std::memcpy(shape, bytes + 4, sizeof shape);
+    if (shape[0] != NetInputs || shape[1] != NetHidden || shape[2] != NetQA || shape[3] != NetQB ||
+        shape[4] != NetScale)
+      return "its inputs, width or scales are not this engine's";
+    return "";
+  }
+  if (std::memcmp(bytes, NetMagic, 4) != 0) return "it has no TVN1 or TVN2 header";
+  if (size < static_cast<long>(sizeof(NetFileHeader))) return "it is too short to be a network";
   NetFileHeader header;
   std::memcpy(&header, bytes, sizeof header);
-  if (std::memcmp(header.magic, NetMagic, 4) != 0 || header.inputs != NetInputs || header.hidden != NetHidden ||
-      header.qa != NetQA || header.qb != NetQB || header.scale != NetScale)
-    return false;
-  const unsigned char* at = bytes + sizeof header;
-  read_values(at, weights.first.data(), weights.first.size());
+  if (header.inputs != NetInputs || header.hidden != NetHidden || header.qa != NetQA || header.qb != NetQB ||
+      header.scale != NetScale || header.buckets < 1 || header.buckets > NetMaxBuckets)
+    return "its inputs, buckets, width or scales are not this engine's";
+  for (const std::uint8_t entry : header.king_buckets)
+    if (net_bucket(entry) >= header.buckets || (entry & ~(NetMirrorBit | 15)) != 0)
+      return "its King buckets are out of range";
+  if (size != net_file_size(header.buckets))
+    return "it has " + std::to_string(size) + " bytes, a network of its layout " +
+           std::to_string(net_file_size(header.buckets));
+  return "";
+}
+
+bool read_network(const unsigned char* bytes, long size, NetworkWeights& weights) {
+  if (!network_problem(bytes, size).empty()) return false;
+  const bool first_layout = std::memcmp(bytes, NetMagicOne, 4) == 0;
+  NetFileHeader header{};
+  if (first_layout) header.buckets = 1;
+  else std::memcpy(&header, bytes, sizeof header);
+  const unsigned char* at = bytes + (first_layout ? NetFileOneHeader : static_cast<long>(sizeof header));
+  // The output weights must stay where a clipped value times a weight fits int16.
+  const unsigned char* output_at = at + 2L * header.buckets * NetInputs * NetHidden + 2L * NetHidden;
+  for (long i = 0; i < 2L * NetHidden; ++i) {
+    std::int16_t w;
+    std::memcpy(&w, output_at + 2 * i, 2);
+    if (w < -NetOutputWeightLimit || w > NetOutputWeightLimit) return false;
+  }
+  for (std::size_t i = 0; i < 64; ++i) weights.king_buckets[i] = header.king_buckets[i];
+  weights.buckets = header.buckets;
+  read_values(at, weights.first.data(), static_cast<std::size_t>(header.buckets) * NetInputs * NetHidden);
   read_values(at, weights.first_bias.data(), weights.first_bias.size());
   read_values(at, weights.output.data(), weights.output.size());
   read_values(at, &weights.output_bias, 1);
-  // The output weights must stay where a clipped value times a weight fits int16.
-  return std::all_of(weights.output.begin(), weights.output.end(), [](std::int16_t w) {
-    return w >= -NetOutputWeightLimit && w <= NetOutputWeightLimit;
-  });
+  return true;
 }
 
-const NetworkWeights& network() { return embedded().weights; }
-bool network_valid() { return embedded().valid; }
+const NetworkWeights& network() { return active().weights; }
+bool network_valid() { return active().valid; }
+const std::string& network_file() { return active().file; }
+
+std::string load_network_file(const std::string& path) {
+  Active& net = active();
+  if (path.empty()) {
+    if (!read_network(tarvok_network_begin, static_cast<long>(tarvok_network_end - tarvok_network_begin),
+                      net.weights))
+      return "the embedded network is not valid";
+    net.valid = true;
+    net.file.clear();
+    return "";
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot open the network file " + path;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  // No network is larger than one of the most buckets.
+  if (size < 0 || size > net_file_size(NetMaxBuckets))
+    return path + " is not a network of this engine: it has " + std::to_string(size) + " bytes";
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return "cannot read the network file " + path;
+  const long length = static_cast<long>(size);
+  const std::string problem = network_problem(bytes.data(), length);
+  if (!problem.empty()) return path + " is not a network of this engine: " + problem;
+  const auto weights = std::make_unique<NetworkWeights>();
+  if (!read_network(bytes.data(), length, *weights))
+    return path + " is not a network of this engine: its output weights are out of range";
+  net.weights = *weights;
+  net.valid = true;
+  net.file = path;
+  return "";
+}
 
 // WebAssembly has no AVX2: its build takes the portable path everywhere.
 #if defined(__EMSCRIPTEN__)

@@ -96,6 +96,24 @@ TEST(EngineOptions, XboardSetsTheSameOptionsAndNamesABadValue) {
   EXPECT_EQ(t.output.find("Error (bad value)", t.output.find("not 0x\n") + 1), std::string::npos) << t.describe();
 }
 
+// A network file that cannot be read is named in an info string (UCI) or an
+// error (xboard), and the engine goes on with the network it had.
+TEST(EngineOptions, EvalFileErrorsAreReportedInBothProtocols) {
+  const std::string missing = ::testing::TempDir() + "tarvok_no_such.tvn";
+  const testing::Transcript uci = testing::run_engine("uci\nsetoption name EvalFile value " + missing +
+                                                      "\nsetoption name Style value strong\nposition startpos\n"
+                                                      "go depth 2\nquit\n");
+  EXPECT_NE(uci.output.find("info string error: cannot open the network file " + missing + "; nothing changed\n"),
+            std::string::npos)
+      << uci.describe();
+  EXPECT_NE(uci.output.find("bestmove "), std::string::npos) << uci.describe();
+  const testing::Transcript xboard =
+      testing::run_engine("xboard\nprotover 2\noption EvalFile=" + missing + "\nping 1\n");
+  EXPECT_NE(xboard.output.find("Error (bad value): cannot open the network file " + missing + "\n"),
+            std::string::npos)
+      << xboard.describe();
+}
+
 // The option and the command line's --eval choose the same evaluation: the
 // same search of the same position, node for node.
 std::string depth_seven_search(const std::string& options, const std::vector<std::string>& args) {

@@ -208,6 +208,7 @@ TEST(XboardSession, HandshakeWritesExactlyTheFeatureLines) {
     Lines expected = Banner;
     expected.insert(expected.end(), {Prompt, "feature done=0", "", StyleFeatureLine,
                                      "feature option=\"Evaluation -combo *Network /// Hand\"",
+                                     "feature option=\"EvalFile -file \"",
                                      "feature option=\"Clear Hash -button\"",
                                      "feature option=\"MultiPV -spin 1 1 500\"", "feature option=\"Skill Level -spin 20 0 20\"",
                                      "feature option=\"UCI_LimitStrength -check 0\"",

@@ -50,6 +50,7 @@ const Lines Handshake = {
     "option name UCI_Variant type combo default knightmate var knightmate",
     "option name Style type combo default strong var classic var strong",
     "option name Evaluation type combo default network var network var hand",
+    "option name EvalFile type string default <empty>",
     "option name Threads type spin default 1 min 1 max 256",
     "option name Hash type spin default 64 min 1 max 65536",
     "option name Clear Hash type button",

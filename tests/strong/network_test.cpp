@@ -12,6 +12,7 @@
 #include "strong/engine.h"
 #include "strong/network.h"
 #include "strong/network_data.h"
+#include "strong/network_fixture.h"
 
 namespace tarvok::strong {
 namespace {
@@ -33,18 +34,16 @@ TEST(Network, TheEmbeddedNetworkIsValidAndChosenByDefault) {
   EXPECT_TRUE(Engine().options.use_network);
 }
 
-TEST(Network, FilesOfTheWrongSizeOrShapeAreRejected) {
+// The embedded file is read; cut short or with another magic it is not (the
+// layouts' other faults: tests/strong/network_file_test.cpp).
+TEST(Network, TheEmbeddedFileIsReadAndRefusedWhenDamaged) {
   const long size = static_cast<long>(tarvok_network_end - tarvok_network_begin);
-  ASSERT_EQ(size, NetFileSize);
   static NetworkWeights weights;
   EXPECT_TRUE(read_network(tarvok_network_begin, size, weights));
   EXPECT_FALSE(read_network(tarvok_network_begin, size - 1, weights));
   EXPECT_FALSE(read_network(nullptr, size, weights));
   std::vector<unsigned char> bytes(tarvok_network_begin, tarvok_network_end);
   bytes[0] = 'X';
-  EXPECT_FALSE(read_network(bytes.data(), size, weights));
-  bytes[0] = NetMagic[0];
-  bytes[8] = 1;  // the hidden size
   EXPECT_FALSE(read_network(bytes.data(), size, weights));
 }
 
@@ -149,6 +148,95 @@ TEST(Network, TheColourMirrorOfAPositionScoresTheSame) {
   const int score = stack->evaluate(from_fen("rmbqkbmr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RMBQKBMR w KQkq - 0 1"), network());
   stack->reset();
   EXPECT_EQ(stack->evaluate(from_fen("rmbqkbmr/pppp1ppp/8/4p3/2P5/8/PP1PPPPP/RMBQKBMR b KQkq - 0 1"), network()), score);
+}
+
+// A random flat network and its bucketed copy, read once.
+struct NetworkPair {
+  std::unique_ptr<NetworkWeights> flat = std::make_unique<NetworkWeights>();
+  std::unique_ptr<NetworkWeights> bucketed = std::make_unique<NetworkWeights>();
+  std::unique_ptr<NetworkWeights> random = std::make_unique<NetworkWeights>();
+  NetworkPair() {
+    const std::vector<unsigned char> flat_bytes = testing::random_flat_network(5);
+    const std::vector<unsigned char> bucketed_bytes = testing::bucketed_copy(flat_bytes);
+    const std::vector<unsigned char> random_bytes = testing::random_bucketed_network(6);
+    EXPECT_TRUE(read_network(flat_bytes.data(), static_cast<long>(flat_bytes.size()), *flat));
+    EXPECT_TRUE(read_network(bucketed_bytes.data(), static_cast<long>(bucketed_bytes.size()), *bucketed));
+    EXPECT_TRUE(read_network(random_bytes.data(), static_cast<long>(random_bytes.size()), *random));
+  }
+};
+
+const NetworkPair& pair() {
+  static const NetworkPair networks;
+  return networks;
+}
+
+// The bucketed copy scores every position as the flat network does (its first
+// layer per bucket, reflected for a King on the e- to h-file). With random
+// buckets, the accumulator rebuilt from the refresh cache whenever a King
+// changes bucket and updated incrementally otherwise equals a full
+// computation, and the AVX2 and portable output layers agree.
+TEST(Buckets, ABucketedCopyScoresAsTheFlatNetworkThroughKingMovesAndRefreshes) {
+  const NetworkWeights& flat = *pair().flat;
+  const NetworkWeights& bucketed = *pair().bucketed;
+  const NetworkWeights& random = *pair().random;
+  ASSERT_EQ(bucketed.buckets, 8);
+  std::mt19937 rng(23);
+  int bucket_changes = 0, reflections = 0, positions = 0;
+  const auto stack = std::make_unique<AccumulatorStack>();
+  const auto copy_stack = std::make_unique<AccumulatorStack>();
+  for (const char* fen : Starts) {
+    for (int walk = 0; walk < 12; ++walk) {
+      Position pos = from_fen(fen);
+      stack->reset();
+      copy_stack->reset();
+      std::vector<Move> played;
+      for (int ply = 0; ply < 50; ++ply) {
+        const MoveList list = legal_moves(pos);
+        if (list.size == 0) break;
+        // King moves often, so that the Kings travel between buckets.
+        std::vector<Move> king_moves;
+        for (int i = 0; i < list.size; ++i)
+          if (pos.type_on(list.moves[static_cast<std::size_t>(i)].move.from()) == King)
+            king_moves.push_back(list.moves[static_cast<std::size_t>(i)].move);
+        const Move m = !king_moves.empty() && rng() % 2 == 0
+                           ? king_moves[rng() % king_moves.size()]
+                           : list.moves[rng() % static_cast<unsigned>(list.size)].move;
+        const bool white = pos.side_to_move() == White;
+        const int to = white ? m.to() : m.to() ^ 56, from = white ? m.from() : m.from() ^ 56;
+        if (pos.type_on(m.from()) == King && testing::copy_bucket(from) != testing::copy_bucket(to)) {
+          ++bucket_changes;
+          reflections += (from % 8 >= 4) != (to % 8 >= 4);
+        }
+        pos.do_move(m);
+        stack->push(pos.state().changed);
+        copy_stack->push(pos.state().changed);
+        played.push_back(m);
+        if (rng() % 3 != 0) continue;
+        const int own = pos.side_to_move() == White ? 0 : 1;
+        const Accumulator& a = stack->current(pos, random);
+        ASSERT_EQ(a, full_accumulator(pos, random)) << pos.fen();
+        ASSERT_EQ(network_output_avx2(a.half[own], a.half[1 - own], random),
+                  network_output_portable(a.half[own], a.half[1 - own], random))
+            << pos.fen();
+        const Accumulator f = full_accumulator(pos, flat);
+        ASSERT_EQ(copy_stack->evaluate(pos, bucketed), network_output_portable(f.half[own], f.half[1 - own], flat))
+            << pos.fen();
+        ++positions;
+      }
+      while (!played.empty()) {
+        pos.undo_move(played.back());
+        stack->pop();
+        copy_stack->pop();
+        played.pop_back();
+        if (rng() % 4 == 0) {
+          ASSERT_EQ(stack->current(pos, random), full_accumulator(pos, random)) << pos.fen();
+        }
+      }
+    }
+  }
+  EXPECT_GT(bucket_changes, 100);
+  EXPECT_GT(reflections, 20);
+  EXPECT_GT(positions, 300);
 }
 
 }  // namespace

@@ -9,17 +9,13 @@ import subprocess
 PATH = "/usr/games/fairy-stockfish"
 
 
-class FairyStockfish:
-    def __init__(self, path=PATH, hash_mb=None, args=()):
-        self.proc = subprocess.Popen([path, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+class UciProcess:
+    """An engine process spoken to over UCI: lines sent, lines read up to a prefix."""
+
+    def __init__(self, argv, name):
+        self.name = name
+        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.send("uci")
-        self.read_until("uciok")
-        self.send("setoption name UCI_Variant value knightmate")
-        if hash_mb is not None:
-            self.send(f"setoption name Hash value {hash_mb}")
-        self.send("isready")
-        self.read_until("readyok")
 
     def send(self, line):
         self.proc.stdin.write(line + "\n")
@@ -31,11 +27,30 @@ class FairyStockfish:
         while True:
             line = self.proc.stdout.readline()
             if not line:
-                raise RuntimeError("fairy-stockfish stopped while waiting for " + prefix)
+                raise RuntimeError(self.name + " stopped while waiting for " + prefix)
             line = line.rstrip("\n")
             lines.append(line)
             if line.startswith(prefix):
                 return lines
+
+    def close(self):
+        try:
+            self.send("quit")
+            self.proc.wait(timeout=5)
+        except (BrokenPipeError, subprocess.TimeoutExpired):
+            self.proc.kill()
+
+
+class FairyStockfish(UciProcess):
+    def __init__(self, path=PATH, hash_mb=None, args=()):
+        super().__init__([path, *args], "fairy-stockfish")
+        self.send("uci")
+        self.read_until("uciok")
+        self.send("setoption name UCI_Variant value knightmate")
+        if hash_mb is not None:
+            self.send(f"setoption name Hash value {hash_mb}")
+        self.send("isready")
+        self.read_until("readyok")
 
     def board(self, position):
         """The FEN and whether the side to move is in check, after 'position POSITION'."""
@@ -63,13 +78,6 @@ class FairyStockfish:
         self.send("go " + limit)
         lines = self.read_until("bestmove")
         return lines[-1].split()[1], search_score(lines)
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=5)
-        except (BrokenPipeError, subprocess.TimeoutExpired):
-            self.proc.kill()
 
 
 def search_score(lines):

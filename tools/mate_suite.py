@@ -24,22 +24,20 @@ miss, the exact share by distance and overall. Exits 0.
 
 import argparse
 import shlex
-import subprocess
 import sys
 from collections import defaultdict
 
-from fairy_stockfish import FairyStockfish, search_score
+from fairy_stockfish import FairyStockfish, UciProcess, search_score
 from pgn_positions import game_positions
 
 CURRENT_FAIRY = "stockfish"
 
 
-class UciEngine:
+class UciEngine(UciProcess):
     """An engine under UCI, with its info lines kept per search."""
 
     def __init__(self, command, options=()):
-        self.proc = subprocess.Popen(shlex.split(command), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        super().__init__(shlex.split(command), "the engine")
         self.send("uci")
         lines = self.read_until("uciok")
         if any("UCI_Variant" in line for line in lines):
@@ -50,21 +48,6 @@ class UciEngine:
         self.send("isready")
         self.read_until("readyok")
 
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def read_until(self, prefix):
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("the engine stopped while waiting for " + prefix)
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
-
     def search(self, fen, limit):
         """The info lines and the best move of `go LIMIT` from a new game at FEN."""
         self.send("ucinewgame")
@@ -74,13 +57,6 @@ class UciEngine:
         self.send("go " + limit)
         lines = self.read_until("bestmove")
         return lines[:-1], lines[-1].split()[1]
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=5)
-        except (BrokenPipeError, subprocess.TimeoutExpired):
-            self.proc.kill()
 
 
 def read_suite(path):

@@ -82,7 +82,9 @@ TEST(XboardPonder, TheExpectedReplyIsAHitAndOtherInputEndsThePondering) {
   s.engine.send("time 5900\notim 5800\n" + expected + "\n");
   std::string second, next_expected;
   engine_move(s, from, second, next_expected);
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - hit).count(), 4.0);
+  // The hit turns the pondering into the move's own search, which ends within
+  // the longest a move may take with 59 s left (under 8 s), not on its own.
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - hit).count(), 10.0);
   EXPECT_EQ(s.engine.output().find("Illegal", from), std::string::npos) << s.engine.output().substr(from);
 
   // Other input ends the pondering and takes effect; no move is played for it.

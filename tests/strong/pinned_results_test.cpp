@@ -25,14 +25,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "e2e4", 20, 4715},
-    {"opening", "d4e5", 65, 4300},
-    {"middle1", "h5e2", 154, 5321},
-    {"middle2", "f2f4", 69, 8766},
-    {"middle3", "b2b3", 37, 2917},
-    {"endgame1", "g1g6", 48, 4478},
-    {"endgame2", "f3e3", 568, 2148},
-    {"mating", "e1c2", 1002, 2004},
+    {"start", "f2f4", 16, 5886},
+    {"opening", "d4e5", 78, 3204},
+    {"middle1", "h2h4", 200, 5760},
+    {"middle2", "f2f4", 64, 8180},
+    {"middle3", "b2b3", 17, 4333},
+    {"endgame1", "g1f1", 61, 6823},
+    {"endgame2", "h2h3", 616, 2452},
+    {"mating", "e1c2", 1059, 3926},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

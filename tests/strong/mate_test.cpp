@@ -9,6 +9,7 @@
 #include "strong/board/position.h"
 #include "strong/engine.h"
 #include "strong/score.h"
+#include "strong/search_fixture.h"
 
 namespace tarvok {
 namespace {
@@ -16,19 +17,8 @@ namespace {
 using strong::Move;
 using strong::Position;
 
-Position from_fen(const std::string& fen) {
-  Position pos;
-  EXPECT_EQ(pos.set_fen(fen), "") << fen;
-  return pos;
-}
-
-strong::SearchResult search(const std::string& fen, const strong::SearchLimits& limits) {
-  strong::Engine engine;
-  strong::SearchRequest request;
-  request.position = from_fen(fen);
-  request.limits = limits;
-  return engine.search(request);
-}
+using strong::testing::from_fen;
+using strong::testing::search;
 
 // White mates in two (checked with fairy-stockfish), and not in one.
 const std::string MateInTwo = "k7/8/4M3/1M6/7p/4K3/8/7R w - - 0 1";

@@ -7,17 +7,12 @@
 #include "strong/board/position.h"
 #include "strong/engine.h"
 #include "strong/score.h"
+#include "strong/search_fixture.h"
 
 namespace tarvok {
 namespace {
 
-strong::SearchResult search(const std::string& fen, const strong::SearchLimits& limits) {
-  strong::Engine engine;
-  strong::SearchRequest request;
-  EXPECT_EQ(request.position.set_fen(fen), "") << fen;
-  request.limits = limits;
-  return engine.search(request);
-}
+using strong::testing::search;
 
 // Game positions of the strong style against Fairy-Stockfish where one move
 // is clearly best by Fairy-Stockfish's analysis with two lines.

@@ -44,7 +44,7 @@ import statistics
 import sys
 
 from fairy_stockfish import FairyStockfish
-from mate_suite import UciEngine, read_suite
+from mate_suite import CURRENT_FAIRY, UciEngine, read_suite
 from pgn_positions import game_positions
 
 MATE = 10000
@@ -208,7 +208,7 @@ def main():
     m = sub.add_parser("make")
     m.add_argument("games", nargs="+")
     m.add_argument("--out", required=True)
-    m.add_argument("--fairy", default="stockfish", help="Fairy-Stockfish (default: stockfish on PATH)")
+    m.add_argument("--fairy", default=CURRENT_FAIRY, help="Fairy-Stockfish (default: stockfish on PATH)")
     m.add_argument("--scan", default="depth 10")
     m.add_argument("--confirm", default="movetime 4000")
     m.add_argument("--gap", type=int, default=200)
@@ -218,7 +218,7 @@ def main():
     f = sub.add_parser("filter")
     f.add_argument("suite")
     f.add_argument("--out", required=True)
-    f.add_argument("--fairy", default="stockfish", help="Fairy-Stockfish (default: stockfish on PATH)")
+    f.add_argument("--fairy", default=CURRENT_FAIRY, help="Fairy-Stockfish (default: stockfish on PATH)")
     f.add_argument("--shallow", default="depth 4")
     r = sub.add_parser("run")
     r.add_argument("suite")

@@ -6,7 +6,7 @@
 #                     [--nodes N] [--seed S] [--datagen PATH] [--hosts FILE]
 #   tools/run_jobs.sh match --out DIR --jobs N --games G --first "CMD" --second "CMD"
 #                     [--tc TC] [--openings FILE] [--seed S] [--cutechess PATH]
-#                     [--hosts FILE] [--extra "CUTECHESS ARGS"]
+#                     [--hosts FILE] [--each "NAME=VALUE ..."] [--extra "CUTECHESS ARGS"]
 #
 # datagen: N runs of tarvok-datagen, run i with seed S + i writing
 #   DIR/data-<seed>.bin (its progress in DIR/data-<seed>.log); tools/train.cpp
@@ -17,6 +17,10 @@
 #   DIR/piece-<i>.pgn; then DIR/match.pgn holds all of them and the summary of
 #   tools/match_summary.py is printed. "CMD" is the engine's command line
 #   (the program, then its arguments, e.g. "tarvok --style=strong").
+#   --each adds settings for both engines to cutechess-cli's one -each (for
+#   example "option.Threads=4 option.Hash=64"); --extra adds other
+#   cutechess-cli arguments, but not a second -each, which cutechess-cli
+#   would take in place of the first and so lose the clock.
 #
 # --hosts FILE  GNU parallel's ssh login file (one "[ncpus/]user@host" per
 #   line, ":" for this machine). Without it every job runs here, at most
@@ -33,7 +37,7 @@ mode="$1"; shift
 out="" jobs="" minutes="" positions="" nodes=6000 seed=1 hosts=""
 datagen="$root/build/release/tarvok-datagen"
 games="" first="" second="" tc="10+0.1" openings="$root/tools/openings.epd"
-cutechess="$(command -v cutechess-cli || true)" extra=""
+cutechess="$(command -v cutechess-cli || true)" each="" extra=""
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || fail "$1 needs a value"
   case "$1" in
@@ -51,6 +55,7 @@ while [ $# -gt 0 ]; do
     --tc) tc="$2" ;;
     --openings) openings="$2" ;;
     --cutechess) cutechess="$2" ;;
+    --each) each="$2" ;;
     --extra) extra="$2" ;;
     *) fail "unknown argument $1" ;;
   esac
@@ -87,6 +92,7 @@ match)
   [ -n "$first" ] && [ -n "$second" ] || fail "--first and --second give the two engines' commands"
   [ -n "$cutechess" ] && [ -x "$cutechess" ] || fail "no cutechess-cli on PATH (or pass --cutechess PATH)"
   [ -f "$openings" ] || fail "no openings file $openings"
+  [[ " $extra " != *" -each "* ]] || fail "--extra may not hold -each: give its settings with --each"
   pairs=$(((games + 1) / 2))
   per_piece=$(((pairs + jobs - 1) / jobs))
   engine() {  # name "command line" -> cutechess-cli -engine arguments, one a line
@@ -99,7 +105,7 @@ match)
   pieces=$(((pairs + per_piece - 1) / per_piece))
   seq 0 $((pieces - 1)) |
     parallel "${where[@]}" --halt now,fail=1 \
-      "$cutechess" -variant knightmate -each tc="$tc" -engine "${a[@]}" -engine "${b[@]}" \
+      "$cutechess" -variant knightmate -each tc="$tc" $each -engine "${a[@]}" -engine "${b[@]}" \
       -openings "file=$openings" format=epd order=sequential "start=\$(( {} * $per_piece + 1 ))" -repeat \
       -rounds "\$(( ($pairs - {} * $per_piece) < $per_piece ? ($pairs - {} * $per_piece) : $per_piece ))" \
       -games 2 -srand "$seed" -pgnout "$out/piece-{}.pgn" $extra "> $out/piece-{}.log 2>&1"

@@ -1,6 +1,6 @@
 # tools/run_jobs.sh on this machine: two data generation runs as jobs of GNU
-# parallel, two at a time, each with its own seed and file; a bad job count is
-# refused. Run by ctest as tools.run_jobs.
+# parallel, two at a time, each with its own seed and file; a bad job count,
+# and a second -each for cutechess-cli, are refused. Run by ctest as tools.run_jobs.
 file(REMOVE_RECURSE ${WORK})
 
 execute_process(COMMAND ${RUN_JOBS} datagen --out ${WORK} --jobs 2 --seed 40 --positions 100 --nodes 300
@@ -27,4 +27,11 @@ execute_process(COMMAND ${RUN_JOBS} datagen --out ${WORK} --jobs 0 --positions 1
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(status EQUAL 0 OR NOT errors MATCHES "--jobs must be")
   message(FATAL_ERROR "--jobs 0 was not refused: ${status} ${errors}")
+endif()
+
+execute_process(COMMAND ${RUN_JOBS} match --out ${WORK} --jobs 1 --games 2 --first tarvok --second tarvok
+                        --cutechess ${CMAKE_COMMAND} --extra "-each option.Threads=2"
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(status EQUAL 0 OR NOT errors MATCHES "--extra may not hold -each")
+  message(FATAL_ERROR "a second -each was not refused: ${status} ${errors}")
 endif()

@@ -118,8 +118,9 @@ Move MovePicker::next_move() {
       [[fallthrough]];
     case Stage::Quiets:
       while (cursor_ < list_.size && !skip_quiets_) {
-        const Move m = pick_best(list_.size);
+        const Move m = only_checks_ ? list_.moves[static_cast<std::size_t>(cursor_++)].move : pick_best(list_.size);
         if (m == table_move_ || m == killers_[0] || m == killers_[1] || m == counter_done_) continue;
+        if (only_checks_ && !pos_.gives_check(m)) continue;
         return m;
       }
       stage_ = Stage::BadCaptures;

@@ -30,6 +30,9 @@ class MovePicker {
 
   // No more quiet moves are wanted (late-move pruning); captures still come.
   void skip_quiets() { skip_quiets_ = true; }
+  // Of the quiet moves still to come, only those that give check are wanted,
+  // in the order generated: looking for a mate costs no sorting.
+  void only_quiet_checks() { only_checks_ = true; }
 
   // True for the moves handed out by the killer and counter-move stages.
   bool from_killer_stage() const { return stage_ == Stage::Killers || stage_ == Stage::Counter; }
@@ -50,6 +53,7 @@ class MovePicker {
   int ply_;
   bool quiescence_;
   bool skip_quiets_ = false;
+  bool only_checks_ = false;
   Stage stage_;
   int killer_index_ = 0;
   int cursor_ = 0;

@@ -29,6 +29,20 @@ bool Worker::has_long_range_piece() const {
   return (pos_.pieces(side, Bishop) | pos_.pieces(side, Rook) | pos_.pieces(side, Queen)) != 0;
 }
 
+// Whether the side to move's King has a leap to a square that is neither its
+// own piece's nor attacked: without one, a quiet check may mate it.
+bool Worker::king_has_flight() const {
+  const int color = pos_.side_to_move();
+  const int king = pos_.king_square(color);
+  Bitboard leaps = king_attacks(king) & ~pos_.pieces(color);
+  const Bitboard occupied = pos_.pieces() ^ square_bb(king);
+  while (leaps) {
+    const int square = pop_lsb(leaps);
+    if (!(pos_.attackers_to(square, occupied) & pos_.pieces(color ^ 3))) return true;
+  }
+  return false;
+}
+
 // A side in check without a legal move is mated, even on the move that
 // reaches the fifty-move limit: the mate ends the game first.
 bool Worker::mated_here() const {
@@ -179,8 +193,10 @@ int Worker::alpha_beta(int depth, int alpha, int beta, int ply, bool null_allowe
   const bool improving = is_improving(ply, static_eval);
 
   if (!pv_node && !in_check && !excluded) {
+    // Not for a King without a flight either: a quiet check may mate it, which
+    // the static score does not see.
     if (depth <= params::ReverseFutilityDepth && eval - reverse_futility_margin(depth, improving) >= beta &&
-        eval < MateBound)
+        eval < MateBound && king_has_flight())
       return eval;
     if (depth <= params::RazorDepth && eval + razor_margin(depth) < alpha && alpha > -MateBound) {
       const int score = quiescence(alpha - 1, alpha, ply);
@@ -189,9 +205,10 @@ int Worker::alpha_beta(int depth, int alpha, int beta, int ply, bool null_allowe
     }
   }
 
-  // Null move: if passing still holds beta, a real move will too.
+  // Null move: if passing still holds beta, a real move will too. Not for a
+  // King without a flight: the shallow search after a pass misses a quiet mate.
   if (null_allowed && !pv_node && !in_check && !excluded && depth >= 2 && static_eval >= beta &&
-      !is_mate_score(beta) && has_long_range_piece()) {
+      !is_mate_score(beta) && has_long_range_piece() && king_has_flight()) {
     const int reduction = 2 + depth / 4;
     do_null_move(ply);
     static_evals_[static_cast<std::size_t>(ply + 1)] = NoEval;
@@ -282,17 +299,24 @@ int Worker::alpha_beta(int depth, int alpha, int beta, int ply, bool null_allowe
       if (reduction < 0) reduction = 0;
     }
 
-    // Moves that are unlikely to matter at low depth, once a line that avoids mate is in hand.
+    // Moves that are unlikely to matter at low depth, once a line that avoids
+    // mate is in hand. A quiet check is kept: near the horizon it is how a
+    // mate is found, quiescence trying captures only.
     const int reduced_depth = depth - 1 - reduction;
     if (best > -MateBound && !in_check) {
       if (quiet) {
         if (depth <= params::LateMoveDepth && move_number > late_move_count(depth, improving)) {
-          picker.skip_quiets();
+          if (depth > params::QuietCheckDepth) {
+            picker.skip_quiets();
+            continue;
+          }
+          picker.only_quiet_checks();
+          if (!pos_.gives_check(m)) continue;
+        } else if (reduced_depth <= params::SeeQuietDepth &&
+                   !pos_.see_ge(m, -params::SeeQuietMargin * reduced_depth * reduced_depth) &&
+                   !pos_.gives_check(m)) {
           continue;
         }
-        if (reduced_depth <= params::SeeQuietDepth &&
-            !pos_.see_ge(m, -params::SeeQuietMargin * reduced_depth * reduced_depth))
-          continue;
       } else if (depth <= params::SeeCaptureDepth && picker.from_bad_capture_stage() &&
                  !pos_.see_ge(m, -params::SeeCaptureMargin * depth)) {
         continue;

@@ -77,6 +77,8 @@ inline constexpr int ProbCutReduction = 4;
 // Late-move pruning: past (LateMoveBase + depth^2) / (2 - improving) moves, quiet moves are skipped.
 inline constexpr int LateMoveDepth = 8;
 inline constexpr int LateMoveBase = 3;
+// Up to this depth the quiet checks past the count are still searched.
+inline constexpr int QuietCheckDepth = 2;
 
 // Futility: a quiet move whose static score plus this margin stays below alpha is skipped.
 inline constexpr int FutilityDepth = 8;

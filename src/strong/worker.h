@@ -84,6 +84,7 @@ class Worker {
   int quiescence(int alpha, int beta, int ply, int recapture_square = NoSquare);
   bool mated_here() const;
   bool has_long_range_piece() const;
+  bool king_has_flight() const;
   bool is_improving(int ply, int static_eval) const;
   void update_line(int ply, Move m);
   int late_move_reduction(int depth, int move_number) const;

@@ -2,6 +2,8 @@
 // shortest mate at the depth its length needs, and a mating first move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "control/clock.h"
@@ -134,6 +136,25 @@ TEST(StrongMates, FindsTheShortestMateAndPlaysItsFirstMove) {
       EXPECT_TRUE(mates_within(pos, c.moves - 1)) << first;
       pos.undo_move(reply);
     }
+  }
+}
+
+// A quiet mating line is not pruned away near the horizon: each mate is found
+// by the depth at which the current Fairy-Stockfish first reports it (go depth
+// 16, one thread), or by the plies of its length where that is more (its
+// quiescence tries checks). The mate in three of the first position took
+// depth fourteen when late-move pruning skipped quiet checks, and eleven when
+// the defender's null move, reverse futility and exchange pruning still hid
+// the quiet third move.
+TEST(StrongMates, FindsAQuietMateByTheDepthFairyStockfishNeeds) {
+  const int fairy_depth[] = {9, 5, 2, 2};
+  static_assert(std::size(fairy_depth) == std::size(Mates));
+  for (std::size_t i = 0; i < std::size(Mates); ++i) {
+    const MateCase& c = Mates[i];
+    SCOPED_TRACE(c.fen);
+    strong::SearchLimits limits;
+    limits.depth = std::max(fairy_depth[i], 2 * c.moves - 1);
+    EXPECT_EQ(search(c.fen, limits).score, strong::mate_in(2 * c.moves - 1));
   }
 }
 

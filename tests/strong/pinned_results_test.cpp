@@ -25,27 +25,27 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "f2f4", 16, 5886},
-    {"opening", "d4e5", 78, 3204},
-    {"middle1", "h2h4", 200, 5760},
-    {"middle2", "f2f4", 64, 8180},
-    {"middle3", "b2b3", 17, 4333},
-    {"endgame1", "g1f1", 61, 6823},
-    {"endgame2", "h2h3", 616, 2452},
-    {"mating", "e1c2", 1059, 3926},
+    {"start", "e2e4", 15, 6506},
+    {"opening", "d4e5", 78, 3520},
+    {"middle1", "h2h4", 200, 6297},
+    {"middle2", "c3c1", 69, 10491},
+    {"middle3", "b2b3", 17, 4400},
+    {"endgame1", "g1f1", 24, 7210},
+    {"endgame2", "h2h3", 616, 2484},
+    {"mating", "e2e5", 1110, 3125},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 
 // The same with the hand-written evaluation (tarvok-bench --only strong --depth 7 --eval hand).
 constexpr Pinned ExpectedHand[] = {
-    {"start", "d2d4", 1, 5297},
-    {"opening", "d4e5", 90, 2220},
-    {"middle1", "h2h4", 194, 5055},
-    {"middle2", "e2f3", 105, 12092},
-    {"middle3", "a3a4", 105, 4936},
-    {"endgame1", "d4c5", 62, 6164},
-    {"endgame2", "h2h4", 288, 2527},
-    {"mating", "e1f3", 1077, 5791},
+    {"start", "d2d4", 1, 4892},
+    {"opening", "c2c3", 42, 4560},
+    {"middle1", "b2b3", 196, 6303},
+    {"middle2", "g2g3", 105, 10534},
+    {"middle3", "a3a4", 105, 5090},
+    {"endgame1", "d4c5", 53, 8068},
+    {"endgame2", "e1d3", 275, 2430},
+    {"mating", "e1d3", 1100, 7255},
 };
 static_assert(std::size(ExpectedHand) == SearchPositions.size());
 

@@ -193,6 +193,40 @@ TEST(StrongMovePicker, HandsOutEveryMoveOnceInStageOrder) {
   EXPECT_EQ(strong::move_text(order.back()), "d1d5") << "the losing capture comes last";
 }
 
+// Once only quiet checks are wanted, the quiet moves still to come are the
+// ones that give check, each once; the captures still come after them.
+TEST(StrongMovePicker, OnlyQuietChecksHandsOutTheRemainingChecks) {
+  const Position pos = from_fen("4k3/8/2p5/3p4/r7/1P6/8/3QK3 w - - 0 1");
+  const auto histories = std::make_unique<strong::Histories>();
+  strong::MovePicker picker(pos, *histories, strong::NoMove, 0);
+  std::set<std::string> checks, handed;
+  strong::MoveList legal;
+  strong::generate_legal(pos, legal);
+  Move m = picker.next_move();  // b3a4, the winning capture
+  ASSERT_TRUE(pos.is_tactical(m));
+  m = picker.next_move();  // the first quiet move, handed out before the switch
+  ASSERT_FALSE(pos.is_tactical(m));
+  const std::string first = strong::move_text(m);
+  for (int i = 0; i < legal.size; ++i) {
+    const Move q = legal.moves[static_cast<std::size_t>(i)].move;
+    if (!pos.is_tactical(q) && pos.gives_check(q) && strong::move_text(q) != first) checks.insert(strong::move_text(q));
+  }
+  picker.only_quiet_checks();
+  bool capture_seen = false;
+  while ((m = picker.next_move())) {
+    if (!pos.legal(m)) continue;
+    if (pos.is_tactical(m)) {
+      capture_seen = true;
+      continue;
+    }
+    EXPECT_FALSE(capture_seen) << "the quiet checks come before the losing captures";
+    EXPECT_TRUE(handed.insert(strong::move_text(m)).second);
+  }
+  EXPECT_EQ(handed, checks);
+  EXPECT_FALSE(checks.empty());
+  EXPECT_TRUE(capture_seen) << "d1d5";
+}
+
 TEST(StrongMovePicker, QuiescenceSkipsLosingCapturesAndQuietMoves) {
   const Position pos = from_fen("4k3/8/2p5/3p4/r7/1P6/8/3QK3 w - - 0 1");
   const auto histories = std::make_unique<strong::Histories>();

@@ -283,6 +283,18 @@ bool Position::is_tactical(Move m) const {
   return is_capture(m) || (m.kind() == Move::Promotion && m.promotion() == Queen);
 }
 
+bool Position::gives_check(Move m) const {
+  if (m.kind() == Move::Castling || m.kind() == Move::EnPassant) return true;
+  const int us = side_, them = opponent(us);
+  const int from = m.from(), to = m.to();
+  const int king = king_[them];
+  if ((state().blockers[them] & square_bb(from)) && !(line_bb(from, king) & square_bb(to))) return true;
+  const int type = m.kind() == Move::Promotion ? m.promotion() : type_on(from);
+  if (type == Pawn) return (pawn_attacks(us, to) & square_bb(king)) != 0;
+  if (type == King) return false;  // a King a leap from the other King would be attacked by it
+  return (piece_attacks(type, to, pieces() ^ square_bb(from)) & square_bb(king)) != 0;
+}
+
 bool Position::pseudo_legal(Move m) const {
   const int from = m.from(), to = m.to();
   const int us = side_, them = opponent(us);

@@ -108,6 +108,9 @@ class Position {
   int moved_type(Move m) const { return type_on(m.from()); }
   // A capture, or a promotion to Queen: the moves the capture stages hand out.
   bool is_tactical(Move m) const;
+  // Whether a legal move gives check, directly or by uncovering a slider;
+  // castling and en passant are counted as checks, without looking.
+  bool gives_check(Move m) const;
 
   void do_move(Move m);
   void undo_move(Move m);

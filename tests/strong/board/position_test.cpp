@@ -262,4 +262,32 @@ TEST(StrongPosition, PseudoLegalAcceptsExactlyTheGeneratedMoves) {
   EXPECT_GT(in_check, 5);
 }
 
+// Whether a move gives check, told without playing it, against playing it:
+// castling and en passant are always counted (they are rare and looked at
+// in full by the search).
+TEST(StrongPosition, GivesCheckAgreesWithPlayingTheMove) {
+  int checks = 0, discovered = 0;
+  walk_random_games(30, 80, 23, [&](const Position& now, const std::vector<Move>&) {
+    Position pos = now;
+    MoveList legal;
+    generate_legal(pos, legal);
+    for (int i = 0; i < legal.size; ++i) {
+      const Move m = legal.moves[static_cast<std::size_t>(i)].move;
+      const bool told = pos.gives_check(m);
+      pos.do_move(m);
+      const bool checked = pos.in_check();
+      pos.undo_move(m);
+      if (m.kind() == Move::Castling || m.kind() == Move::EnPassant) {
+        EXPECT_TRUE(told);
+        continue;
+      }
+      ASSERT_EQ(told, checked) << pos.fen() << " " << move_text(m);
+      checks += checked;
+      discovered += checked && pos.moved_type(m) == tarvok::King;
+    }
+  });
+  EXPECT_GT(checks, 100);
+  EXPECT_GT(discovered, 0) << "a King's move can check only by uncovering a slider";
+}
+
 }  // namespace

@@ -34,8 +34,10 @@
 // the training starts from a network file instead of random weights: one of
 // the bucketed layout as it is, one of the first layout (no buckets) copied
 // into every bucket, reflected in the buckets whose King mostly stands on the
-// e- to h-file (fine-tuning). Only the first-layer rows that a batch touches
-// are updated (sparse Adam).
+// e- to h-file (fine-tuning); a one-bucket network narrower than NetHidden is
+// widened, its values in the first neurons and the new ones with output
+// weights of zero, so that it starts with the narrow network's scores. Only
+// the first-layer rows that a batch touches are updated (sparse Adam).
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -90,24 +90,33 @@ std::string read_network(const std::string& path, const std::vector<bool>& refle
   const long size = static_cast<long>(bytes.size());
   // One bucket without reflection (the first layout, or the bucketed one with a
   // single bucket) goes into every bucket; else the buckets must be the same.
+  // A bucketed file of one bucket may be narrower than the network trained
+  // (widening): its values go to the first neurons, and the others keep their
+  // random first-layer weights with output weights of zero, so that the
+  // network starts with the narrow one's scores.
   bool one_bucket = size == NetFileOneSize && std::memcmp(bytes.data(), NetMagicOne, 4) == 0;
   std::size_t at = static_cast<std::size_t>(NetFileOneHeader);
+  int width = H;
   if (!one_bucket) {
     NetFileHeader header{};
     if (size < static_cast<long>(sizeof header)) return path + " is too short for a network";
     std::memcpy(&header, bytes.data(), sizeof header);
     at = sizeof header;
-    one_bucket = std::memcmp(header.magic, NetMagic, 4) == 0 && header.buckets == 1 && header.hidden == H &&
-                 size == net_file_size(1) &&
+    const long one_size = static_cast<long>(sizeof header) + 2L * NetInputs * header.hidden + 6L * header.hidden + 4;
+    one_bucket = std::memcmp(header.magic, NetMagic, 4) == 0 && header.buckets == 1 && header.hidden >= 16 &&
+                 header.hidden <= H && header.hidden % 16 == 0 && size == one_size &&
                  std::all_of(header.king_buckets, header.king_buckets + 64, [](std::uint8_t e) { return e == 0; });
+    if (one_bucket) width = header.hidden;
     if (!one_bucket &&
         (std::memcmp(header.magic, NetMagic, 4) != 0 || header.buckets != trained.buckets || header.hidden != H ||
          size != net_file_size(trained.buckets) ||
          !std::equal(trained.king_buckets.begin(), trained.king_buckets.end(), header.king_buckets)))
       return path + " is not a network of this layout and these King buckets";
   }
+  const auto w = static_cast<std::size_t>(width);
   const std::size_t rows = one_bucket ? NetInputs : trained.rows();
-  std::fill(net.first.begin(), net.first.end(), 0.0f);
+  for (std::size_t row = 0; row < trained.trained_rows(); ++row)
+    std::fill_n(net.first.begin() + static_cast<std::ptrdiff_t>(row * H), w, 0.0f);
   // Factored, an unbucketed network goes into the shared rows alone.
   const std::size_t first_row = one_bucket && trained.factored ? trained.rows() : 0;
   const std::size_t last_row = one_bucket && trained.factored ? trained.trained_rows() : trained.rows();
@@ -118,12 +127,15 @@ std::string read_network(const std::string& path, const std::vector<bool>& refle
       const std::size_t input = row % NetInputs;
       from = reflected[row / NetInputs] ? (input ^ 7) : input;
     }
-    for (int j = 0; j < H; ++j) net.first[row * H + static_cast<std::size_t>(j)] =
-        static_cast<float>(value16(bytes, at + 2 * (from * H + static_cast<std::size_t>(j)))) / NetQA;
+    for (std::size_t j = 0; j < w; ++j)
+      net.first[row * H + j] = static_cast<float>(value16(bytes, at + 2 * (from * w + j))) / NetQA;
   }
-  at += 2 * rows * H;
-  for (int j = 0; j < H; ++j, at += 2) net.first_bias[static_cast<std::size_t>(j)] = static_cast<float>(value16(bytes, at)) / NetQA;
-  for (int j = 0; j < 2 * H; ++j, at += 2) net.output[static_cast<std::size_t>(j)] = static_cast<float>(value16(bytes, at)) / NetQB;
+  at += 2 * rows * w;
+  for (std::size_t j = 0; j < w; ++j, at += 2) net.first_bias[j] = static_cast<float>(value16(bytes, at)) / NetQA;
+  std::fill(net.output.begin(), net.output.end(), 0.0f);
+  for (std::size_t half = 0; half < 2; ++half)
+    for (std::size_t j = 0; j < w; ++j, at += 2)
+      net.output[half * H + j] = static_cast<float>(value16(bytes, at)) / NetQB;
   std::int32_t bias;
   std::memcpy(&bias, bytes.data() + at, 4);
   net.output_bias = static_cast<float>(bias) / (NetQA * NetQB);

@@ -22,7 +22,7 @@
 namespace tarvok::strong {
 
 inline constexpr int NetInputs = 768;
-inline constexpr int NetHidden = 256;
+inline constexpr int NetHidden = 512;
 inline constexpr int NetMaxBuckets = 8;
 inline constexpr int NetQA = 255;
 inline constexpr int NetQB = 64;

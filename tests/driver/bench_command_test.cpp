@@ -17,7 +17,7 @@ using testing::run_engine;
 // The strong style's node total over the benchmark positions at the bench
 // depth, from empty tables on one thread: any change to what the strong
 // search does changes it. Update it, with the reason, when that is the intent.
-constexpr long long PinnedBenchNodes = 243734;
+constexpr long long PinnedBenchNodes = 243960;
 
 long long nodes_searched(const std::string& output) {
   std::smatch m;

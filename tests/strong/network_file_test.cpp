@@ -45,7 +45,7 @@ TEST(NetworkFile, BothLayoutsAreReadAndBadFilesRefused) {
       {"a header alone", [] { return Bytes(bucketed().begin(), bucketed().begin() + 92); }, false},
       {"three bytes", [] { return Bytes{'T', 'V', 'N'}; }, false},
       {"another magic", [] { Bytes b = bucketed(); b[3] = '9'; return b; }, false},
-      {"another width", [] { Bytes b = bucketed(); set32(b, 12, 512); return b; }, false},
+      {"another width", [] { Bytes b = bucketed(); set32(b, 12, NetHidden / 2); return b; }, false},
       {"another scale", [&] { Bytes b = flat; set32(b, 20, 300); return b; }, false},
       {"nine buckets", [] { Bytes b = bucketed(); set32(b, 8, 9); return b; }, false},
       {"no buckets", [] { Bytes b = bucketed(); set32(b, 8, 0); return b; }, false},

@@ -25,14 +25,14 @@ struct Pinned {
 
 // Recorded with tarvok-bench --only strong --depth 7 (seed 12345).
 constexpr Pinned Expected[] = {
-    {"start", "e2e4", 15, 6506},
-    {"opening", "d4e5", 78, 3520},
-    {"middle1", "h2h4", 200, 6297},
-    {"middle2", "c3c1", 69, 10491},
-    {"middle3", "b2b3", 17, 4400},
-    {"endgame1", "g1f1", 24, 7210},
-    {"endgame2", "h2h3", 616, 2484},
-    {"mating", "e2e5", 1110, 3125},
+    {"start", "f2f4", 13, 7038},
+    {"opening", "d4e5", 51, 3555},
+    {"middle1", "h2h4", 237, 5660},
+    {"middle2", "e2f3", 81, 11522},
+    {"middle3", "b2b3", 11, 3521},
+    {"endgame1", "g1g6", 55, 6441},
+    {"endgame2", "h2h4", 647, 1185},
+    {"mating", "e2e5", 1147, 4184},
 };
 static_assert(std::size(Expected) == SearchPositions.size());
 

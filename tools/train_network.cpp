@@ -102,9 +102,8 @@ std::string read_network(const std::string& path, const std::vector<bool>& refle
     if (size < static_cast<long>(sizeof header)) return path + " is too short for a network";
     std::memcpy(&header, bytes.data(), sizeof header);
     at = sizeof header;
-    const long one_size = static_cast<long>(sizeof header) + 2L * NetInputs * header.hidden + 6L * header.hidden + 4;
     one_bucket = std::memcmp(header.magic, NetMagic, 4) == 0 && header.buckets == 1 && header.hidden >= 16 &&
-                 header.hidden <= H && header.hidden % 16 == 0 && size == one_size &&
+                 header.hidden <= H && header.hidden % 16 == 0 && size == net_file_size(1, header.hidden) &&
                  std::all_of(header.king_buckets, header.king_buckets + 64, [](std::uint8_t e) { return e == 0; });
     if (one_bucket) width = header.hidden;
     if (!one_bucket &&

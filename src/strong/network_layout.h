@@ -80,9 +80,10 @@ struct NetFileHeader {
   std::uint8_t king_buckets[64];
 };
 static_assert(sizeof(NetFileHeader) == 92);
-inline constexpr long net_file_size(int buckets) {
-  return static_cast<long>(sizeof(NetFileHeader)) + 2L * buckets * NetInputs * NetHidden + 2L * NetHidden +
-         2L * 2 * NetHidden + 4;
+// The size of a file of this layout with `buckets` buckets, `hidden` values per side.
+inline constexpr long net_file_size(int buckets, int hidden = NetHidden) {
+  return static_cast<long>(sizeof(NetFileHeader)) + 2L * buckets * NetInputs * hidden + 2L * hidden +
+         2L * 2 * hidden + 4;
 }
 
 // The layout of the first four networks, which still load: no buckets, no
